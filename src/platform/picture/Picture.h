@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QByteArrayView>
+#include <QImage>
+#include <QPoint>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QPainter;
+
+namespace kestrel::picture {
+
+// A metafile after parsing: it plays its records into any rectangle, at that rectangle's
+// resolution, so a zoomed metafile stays sharp.
+class Metafile {
+public:
+    virtual ~Metafile() = default;
+    virtual void play(QPainter& painter, const QRectF& target) const = 0;
+};
+
+// A decoded picture: its natural size in pixels and either a raster image in a paint-ready
+// format (RGB32 or premultiplied ARGB32) or a metafile.
+class Picture {
+public:
+    Picture() = default;
+    static Picture fromImage(QImage image, std::optional<QPoint> hotspot = std::nullopt);
+    static Picture fromMetafile(std::shared_ptr<const Metafile> metafile, QSize naturalSize);
+
+    bool isNull() const { return naturalSize_.isEmpty() && !metafile_; }
+    QSize naturalSize() const { return naturalSize_; }
+    bool isMetafile() const { return metafile_ != nullptr; }
+    const QImage& image() const { return image_; }
+    std::optional<QPoint> hotspot() const { return hotspot_; }
+
+    // Draws the picture scaled to fill `target`. Only `exposed` (painter coordinates) must be
+    // covered: a raster draws just the source pixels under it, so the cost follows the exposed
+    // area, not the zoom. An enlarged raster shows sharp pixels, a reduced one is smoothed.
+    void draw(QPainter& painter, const QRectF& target, const QRectF& exposed) const;
+
+private:
+    QSize naturalSize_;
+    QImage image_;
+    std::shared_ptr<const Metafile> metafile_;
+    std::optional<QPoint> hotspot_;
+};
+
+// Policy limit of the viewer: no picture of more pixels than this is decoded.
+inline constexpr qint64 kMaxPicturePixels = qint64(1) << 28; // 268,435,456 pixels (1 GiB at 32 bits)
+
+// Reads the file at `path` and decodes it; the kind comes from the bytes, the extension only
+// breaks a tie.
+Result<Picture> loadPicture(const QString& path);
+
+// Decodes bytes already in memory; `fileName` is only used to break a tie between kinds.
+Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName = {});
+
+} // namespace kestrel::picture
