@@ -67,6 +67,8 @@ protected:
     // Where the new window goes before it first shows (an MDI child enters its frame here).
     virtual QWidget* PlaceWindow(QWidget* design) { return design; }
     virtual void FormLoad() {}
+    // Runs after the window has been shown (an MDI child becomes its frame's active child).
+    virtual void AfterShow() {}
     // The closing step; it never refuses.
     virtual void FormUnload() {}
 

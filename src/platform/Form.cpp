@@ -1,0 +1,174 @@
+#include "platform/Form.h"
+
+#include "platform/Twips.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace kestrel {
+
+namespace {
+
+std::vector<Form*>& loadedList()
+{
+    static std::vector<Form*> forms;
+    return forms;
+}
+
+void forget(Form* form)
+{
+    auto& forms = loadedList();
+    forms.erase(std::remove(forms.begin(), forms.end(), form), forms.end());
+}
+
+} // namespace
+
+const std::vector<Form*>& LoadedForms() { return loadedList(); }
+
+Form::Form() = default;
+
+Form::~Form()
+{
+    forget(this);
+    delete window_.data();
+}
+
+void Form::Load()
+{
+    if (IsLoaded())
+        return;
+    window_ = PlaceWindow(CreateDesign());
+    window_->installEventFilter(this);
+    Tag.clear();
+    pointer_ = MousePointer::Default;
+    loadedList().push_back(this);
+    FormLoad();
+}
+
+void Form::Show()
+{
+    Load();
+    window_->show();
+    AfterShow();
+}
+
+void Form::ShowModal()
+{
+    Load();
+    window_->setWindowModality(Qt::ApplicationModal);
+    window_->show();
+    AfterShow();
+    if (!IsLoaded())
+        return;
+    QEventLoop loop;
+    connect(this, &Form::unloaded, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void Form::Unload()
+{
+    if (!IsLoaded() || unloading_)
+        return;
+    unloading_ = true;
+    FormUnload();
+    forget(this);
+    QWidget* window = window_;
+    window_ = nullptr;
+    window->removeEventFilter(this);
+    window->hide();
+    window->deleteLater();
+    unloading_ = false;
+    emit unloaded();
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_ && event->type() == QEvent::Close) {
+        event->ignore();
+        Unload();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QString Form::Caption() const { return window_ ? window_->windowTitle() : QString(); }
+
+void Form::SetCaption(const QString& caption)
+{
+    if (window_)
+        window_->setWindowTitle(caption);
+}
+
+int Form::WindowState() const
+{
+    if (!window_)
+        return StateNormal;
+    const Qt::WindowStates states = window_->windowState();
+    if (states & Qt::WindowMinimized)
+        return StateMinimized;
+    if (states & Qt::WindowMaximized)
+        return StateMaximized;
+    return StateNormal;
+}
+
+void Form::SetWindowState(int state)
+{
+    if (!window_)
+        return;
+    switch (state) {
+    case StateMinimized: window_->showMinimized(); break;
+    case StateMaximized: window_->showMaximized(); break;
+    default: window_->showNormal(); break;
+    }
+}
+
+void Form::SetPointer(MousePointer pointer)
+{
+    pointer_ = pointer;
+    if (!window_)
+        return;
+    if (pointer == MousePointer::Hourglass)
+        window_->setCursor(Qt::WaitCursor);
+    else
+        window_->unsetCursor();
+}
+
+void Form::Refresh()
+{
+    if (window_)
+        window_->repaint();
+}
+
+double Form::Left() const { return window_ ? pixelsToTwipsX(window_->x()) : 0.0; }
+double Form::Top() const { return window_ ? pixelsToTwipsY(window_->y()) : 0.0; }
+double Form::Width() const { return window_ ? pixelsToTwipsX(window_->width()) : 0.0; }
+double Form::Height() const { return window_ ? pixelsToTwipsY(window_->height()) : 0.0; }
+
+void Form::SetLeft(double twips)
+{
+    if (window_)
+        window_->move(twipsToPixelsX(twips), window_->y());
+}
+
+void Form::SetTop(double twips)
+{
+    if (window_)
+        window_->move(window_->x(), twipsToPixelsY(twips));
+}
+
+void Form::SetWidth(double twips)
+{
+    if (window_)
+        window_->resize(twipsToPixelsX(twips), window_->height());
+}
+
+void Form::SetHeight(double twips)
+{
+    if (window_)
+        window_->resize(window_->width(), twipsToPixelsY(twips));
+}
+
+} // namespace kestrel

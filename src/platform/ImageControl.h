@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/picture/Picture.h"
+
+#include <QString>
+#include <QWidget>
+
+namespace kestrel {
+
+// A picture on a control. While stretching is off the control takes the picture's natural
+// size; while it is on the picture is drawn scaled to whatever size the control has. The size
+// is kept in floating-point twips and shown as the rounded pixel size. Painting covers only the
+// exposed part, so its cost does not grow with the control's size.
+class ImageControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageControl(QWidget* parent = nullptr);
+
+    const picture::Picture& Picture() const { return picture_; }
+    void SetPicture(const picture::Picture& picture);
+
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool stretch);
+
+    double Left() const { return left_; }
+    double Top() const { return top_; }
+    double Width() const { return width_; }
+    double Height() const { return height_; }
+    void Move(double left, double top);
+    void SetWidth(double twips);
+    void SetHeight(double twips);
+
+    // 0 none, 1 a single line.
+    int BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(int style);
+
+    QString Tag;
+
+signals:
+    void DblClick();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void takeNaturalSize();
+    void applyGeometry();
+
+    picture::Picture picture_;
+    bool stretch_ = false;
+    double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    int borderStyle_ = 0;
+};
+
+} // namespace kestrel

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/Form.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
+
+class QMdiSubWindow;
+class QMenu;
+
+namespace kestrel {
+
+class MdiChildForm;
+
+// A multiple-document frame: its client area holds the child windows. It keeps track of its
+// active child itself (Qt reports none while the frame is not the active window) and shows that
+// child's menus in its menu bar in place of its own.
+class MdiFrameForm : public Form {
+    Q_OBJECT
+public:
+    bool IsMdiFrame() const override { return true; }
+
+    QMdiArea* Workspace() const { return workspace_; }
+    // The last activated child that is still loaded, or null.
+    MdiChildForm* ActiveChild() const;
+    // Arrangement codes: 0 cascade, 1 tile horizontally, 2 tile vertically, 3 arrange icons.
+    void Arrange(int code);
+
+protected:
+    // Called from CreateDesign with the frame's main window and its client area.
+    void AttachWorkspace(QMainWindow* window, QMdiArea* workspace);
+    // The frame's own menu bar, shown while no child is active.
+    virtual QList<QMenu*> OwnMenus() const = 0;
+    void showMenus(const QList<QMenu*>& menus);
+
+private:
+    friend class MdiChildForm;
+    void childActivated(MdiChildForm* child);
+    void childUnloaded(MdiChildForm* child);
+    void showActiveMenus();
+
+    QPointer<QMainWindow> mainWindow_;
+    QPointer<QMdiArea> workspace_;
+    QPointer<MdiChildForm> activeChild_;
+};
+
+// A child window of an MDI frame. Its window is a sub-window in the frame's client area.
+class MdiChildForm : public Form {
+    Q_OBJECT
+public:
+    explicit MdiChildForm(MdiFrameForm& frame);
+
+    MdiFrameForm& Frame() const { return frame_; }
+    QMdiSubWindow* SubWindow() const;
+    // The child's menus, shown in the frame's menu bar while it is the active child.
+    virtual QList<QMenu*> ChildMenus() const = 0;
+
+protected:
+    QWidget* PlaceWindow(QWidget* design) override;
+    void AfterShow() override;
+
+private:
+    MdiFrameForm& frame_;
+};
+
+} // namespace kestrel
