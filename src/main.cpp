@@ -1,7 +1,11 @@
+#include "frame/MDIForm1.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Kestrel"));
+    MDIForm1::instance().Show();
+    return QApplication::exec();
 }

@@ -21,6 +21,7 @@ QString errorText(int number)
     case ErrInvalidPicture: return QStringLiteral("Invalid picture");
     case ErrPictureTooLarge: return QStringLiteral("Picture too large");
     case ErrCorruptPicture: return QStringLiteral("Corrupt picture");
+    case ErrTooManyViewers: return QStringLiteral("All 32768 viewer windows are in use");
     default: return QStringLiteral("Unexpected error %1").arg(number);
     }
 }

@@ -25,6 +25,7 @@ enum ErrorNumber : int {
     ErrPictureTooLarge = 482,
     ErrCorruptPicture = 483,
     ErrIo = 57,
+    ErrTooManyViewers = 490,
 };
 
 // A failure as the windows see it: a number and a plain text without a final full stop.

@@ -54,6 +54,8 @@ public:
 
     MdiFrameForm& Frame() const { return frame_; }
     QMdiSubWindow* SubWindow() const;
+    // Makes this child the frame's active child.
+    void Activate();
     // The child's menus, shown in the frame's menu bar while it is the active child.
     virtual QList<QMenu*> ChildMenus() const = 0;
 

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The About message of the "?" button.
+QString AboutTitle();
+QString AboutText();

@@ -1,0 +1,196 @@
+#include "frame/MDIForm1.h"
+
+#include "frame/About.h"
+#include "frame/Zoom.h"
+#include "platform/Environment.h"
+#include "platform/MessageBox.h"
+#include "platform/Twips.h"
+#include "registry/ViewerRegistry.h"
+#include "viewer/ViewerType.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+using namespace kestrel;
+
+namespace {
+
+struct ButtonDesign {
+    const char* name;
+    const char* caption;
+    double left;
+    double width;
+};
+
+// Places on the toolbar strip, in twips; all at top 0 and 360 high.
+constexpr ButtonDesign kToolbarButtons[] = {
+    {"cmdOpen", "Open", 0, 720},
+    {"ZoomIn", "Zoom In +", 720, 960},
+    {"ZoomOut", "Zoom Out -", 1680, 1065},
+    {"cmdAbout", "?", 2740, 540},
+    {"Command1", "&Quit", 3420, 720},
+};
+constexpr double kButtonHeight = 360;
+constexpr double kStripHeight = 420;
+
+} // namespace
+
+MDIForm1& MDIForm1::instance()
+{
+    static MDIForm1* frame = new MDIForm1; // lives until the process ends
+    return *frame;
+}
+
+ViewerType* MDIForm1::ActiveViewer() const { return qobject_cast<ViewerType*>(ActiveChild()); }
+
+void MDIForm1::SetZoomButtonsEnabled(bool enabled)
+{
+    if (ZoomIn)
+        ZoomIn->setEnabled(enabled);
+    if (ZoomOut)
+        ZoomOut->setEnabled(enabled);
+}
+
+QWidget* MDIForm1::CreateDesign()
+{
+    Q_INIT_RESOURCE(resources);
+    auto* window = new QMainWindow;
+    window->setObjectName(QStringLiteral("MDIForm1"));
+    window->setWindowTitle(QStringLiteral("Kestrel"));
+    window->setWindowIcon(QIcon(QStringLiteral(":/kestrel.ico")));
+    window->setGeometry(twipsToPixels(1095, 1800, 6720, 4230));
+
+    auto* client = new QWidget(window);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(createToolbarStrip(client));
+    auto* workspace = new QMdiArea(client);
+    workspace->setObjectName(QStringLiteral("Workspace"));
+    workspace->setBackground(QApplication::palette().brush(QPalette::Dark));
+    workspace->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    workspace->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    layout->addWidget(workspace, 1);
+    window->setCentralWidget(client);
+
+    createMenu(window);
+    AttachWorkspace(window, workspace);
+    showMenus(OwnMenus());
+    connectHandlers(window);
+    return window;
+}
+
+QWidget* MDIForm1::createToolbarStrip(QWidget* parent)
+{
+    Picture1 = new QWidget(parent);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setFixedHeight(twipsToPixelsY(kStripHeight));
+    Picture1->setFocusPolicy(Qt::TabFocus);
+    QWidget* previous = Picture1;
+    for (const ButtonDesign& design : kToolbarButtons) {
+        auto* button = new QPushButton(QString::fromLatin1(design.caption), Picture1);
+        button->setObjectName(QString::fromLatin1(design.name));
+        button->setGeometry(twipsToPixels(design.left, 0, design.width, kButtonHeight));
+        button->setAutoDefault(false);
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
+    cmdOpen = Picture1->findChild<QPushButton*>(QStringLiteral("cmdOpen"));
+    ZoomIn = Picture1->findChild<QPushButton*>(QStringLiteral("ZoomIn"));
+    ZoomOut = Picture1->findChild<QPushButton*>(QStringLiteral("ZoomOut"));
+    cmdAbout = Picture1->findChild<QPushButton*>(QStringLiteral("cmdAbout"));
+    Command1 = Picture1->findChild<QPushButton*>(QStringLiteral("Command1"));
+    QFont aboutFont(QStringLiteral("MS Sans Serif"));
+    aboutFont.setPointSizeF(9.75);
+    aboutFont.setBold(true);
+    cmdAbout->setFont(aboutFont);
+    return Picture1;
+}
+
+void MDIForm1::createMenu(QWidget* window)
+{
+    FileMain = new QMenu(QStringLiteral("&File"), window);
+    FileMain->setObjectName(QStringLiteral("FileMain"));
+    FileOpen = FileMain->addAction(QStringLiteral("&Open"));
+    FileOpen->setObjectName(QStringLiteral("FileOpen"));
+    FileMain->addSeparator()->setObjectName(QStringLiteral("sep"));
+    FileExit = FileMain->addAction(QStringLiteral("E&xit"));
+    FileExit->setObjectName(QStringLiteral("FileExit"));
+}
+
+void MDIForm1::connectHandlers(QWidget* window)
+{
+    connect(cmdOpen, &QPushButton::clicked, this, &MDIForm1::cmdOpen_Click);
+    connect(FileOpen, &QAction::triggered, this, &MDIForm1::cmdOpen_Click);
+    connect(ZoomIn, &QPushButton::clicked, this, &MDIForm1::ZoomIn_Click);
+    connect(ZoomOut, &QPushButton::clicked, this, &MDIForm1::ZoomOut_Click);
+    connect(cmdAbout, &QPushButton::clicked, this, &MDIForm1::cmdAbout_Click);
+    connect(Command1, &QPushButton::clicked, this, &MDIForm1::Command1_Click);
+    connect(FileExit, &QAction::triggered, this, &MDIForm1::FileExit_Click);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    connect(escape, &QShortcut::activated, this, &MDIForm1::quitUnlessViewerHasFocus);
+}
+
+QList<QMenu*> MDIForm1::OwnMenus() const { return {FileMain.data()}; }
+
+void MDIForm1::FormLoad()
+{
+    ViewerRegistry::CurrentPath = AppPath();
+    SetZoomButtonsEnabled(false);
+    Picture1->setAutoFillBackground(true);
+    QPalette strip = Picture1->palette();
+    strip.setBrush(QPalette::Window, QApplication::palette().brush(QPalette::Button));
+    Picture1->setPalette(strip);
+    SetWidth(ScreenWidthTwips() * 0.8);
+    SetHeight(ScreenHeightTwips() * 0.7);
+    SetLeft((ScreenWidthTwips() - Width()) / 2);
+    SetTop((ScreenHeightTwips() - Height()) / 2);
+}
+
+// Closing the frame closes every viewer through its own closing step, then the program ends.
+void MDIForm1::FormUnload()
+{
+    for (const auto& viewer : ViewerRegistry::Viewers) {
+        if (viewer)
+            viewer->Unload();
+    }
+    QCoreApplication::quit();
+}
+
+void MDIForm1::cmdOpen_Click() { ViewerRegistry::OpenFiles(); }
+
+void MDIForm1::ZoomIn_Click()
+{
+    if (ViewerType* viewer = ActiveViewer())
+        ZoomImage(*viewer->Image1, ZoomDirection::In);
+}
+
+void MDIForm1::ZoomOut_Click()
+{
+    if (ViewerType* viewer = ActiveViewer())
+        ZoomImage(*viewer->Image1, ZoomDirection::Out);
+}
+
+void MDIForm1::cmdAbout_Click() { MsgBox(AboutText(), MessageInformation, AboutTitle()); }
+
+void MDIForm1::Command1_Click() { EndProgram(); }
+
+void MDIForm1::FileExit_Click() { EndProgram(); }
+
+// Escape chooses "&Quit", the frame's cancel button, while the frame's own controls have the
+// keyboard; inside a viewer window it is that window's key.
+void MDIForm1::quitUnlessViewerHasFocus()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && Workspace()->isAncestorOf(focus))
+        return;
+    Command1->click();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/MdiFrame.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+
+class ViewerType;
+
+// The main frame: toolbar strip, "&File" menu, zoom commands and the About message. There is
+// one for the life of the program.
+class MDIForm1 : public kestrel::MdiFrameForm {
+    Q_OBJECT
+public:
+    static MDIForm1& instance();
+
+    // The active child as a viewer window, or null.
+    ViewerType* ActiveViewer() const;
+    void SetZoomButtonsEnabled(bool enabled);
+
+    // Design members, valid while the frame is loaded.
+    QPointer<QWidget> Picture1;
+    QPointer<QPushButton> cmdOpen;
+    QPointer<QPushButton> ZoomIn;
+    QPointer<QPushButton> ZoomOut;
+    QPointer<QPushButton> cmdAbout;
+    QPointer<QPushButton> Command1;
+    QPointer<QMenu> FileMain;
+    QPointer<QAction> FileOpen;
+    QPointer<QAction> FileExit;
+
+    void cmdOpen_Click();
+    void ZoomIn_Click();
+    void ZoomOut_Click();
+    void cmdAbout_Click();
+    void Command1_Click();
+    void FileExit_Click();
+
+protected:
+    QWidget* CreateDesign() override;
+    void FormLoad() override;
+    void FormUnload() override;
+    QList<QMenu*> OwnMenus() const override;
+
+private:
+    MDIForm1() = default;
+    QWidget* createToolbarStrip(QWidget* parent);
+    void createMenu(QWidget* window);
+    void connectHandlers(QWidget* window);
+    void quitUnlessViewerHasFocus();
+};

@@ -1,0 +1,119 @@
+#include "platform/MdiFrame.h"
+
+#include "platform/MdiArrange.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace kestrel {
+
+namespace {
+
+MdiChildForm* childOf(QMdiSubWindow* subWindow)
+{
+    if (!subWindow)
+        return nullptr;
+    for (Form* form : LoadedForms()) {
+        auto* child = qobject_cast<MdiChildForm*>(form);
+        if (child && child->SubWindow() == subWindow)
+            return child;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+MdiChildForm* MdiFrameForm::ActiveChild() const
+{
+    return activeChild_ && activeChild_->IsLoaded() ? activeChild_.data() : nullptr;
+}
+
+void MdiFrameForm::Arrange(int code)
+{
+    if (workspace_)
+        ArrangeChildren(*workspace_, code);
+}
+
+void MdiFrameForm::AttachWorkspace(QMainWindow* window, QMdiArea* workspace)
+{
+    mainWindow_ = window;
+    workspace_ = workspace;
+    activeChild_ = nullptr;
+    connect(workspace, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* subWindow) {
+        if (MdiChildForm* child = childOf(subWindow))
+            childActivated(child);
+    });
+}
+
+void MdiFrameForm::showMenus(const QList<QMenu*>& menus)
+{
+    if (!mainWindow_)
+        return;
+    QMenuBar* bar = mainWindow_->menuBar();
+    for (QAction* action : bar->actions())
+        bar->removeAction(action);
+    for (QMenu* menu : menus)
+        bar->addMenu(menu);
+}
+
+void MdiFrameForm::showActiveMenus()
+{
+    MdiChildForm* child = ActiveChild();
+    showMenus(child ? child->ChildMenus() : OwnMenus());
+}
+
+void MdiFrameForm::childActivated(MdiChildForm* child)
+{
+    if (activeChild_ == child)
+        return;
+    activeChild_ = child;
+    showActiveMenus();
+}
+
+void MdiFrameForm::childUnloaded(MdiChildForm* child)
+{
+    if (activeChild_ != child)
+        return;
+    activeChild_ = nullptr;
+    // The topmost child still loaded takes over, as the frame activates it.
+    const QList<QMdiSubWindow*> stack = workspace_ ? workspace_->subWindowList(QMdiArea::StackingOrder)
+                                                   : QList<QMdiSubWindow*>();
+    for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
+        MdiChildForm* next = childOf(*it);
+        if (next && next != child) {
+            activeChild_ = next;
+            workspace_->setActiveSubWindow(*it);
+            break;
+        }
+    }
+    showActiveMenus();
+}
+
+MdiChildForm::MdiChildForm(MdiFrameForm& frame) : frame_(frame)
+{
+    connect(this, &Form::unloaded, &frame_, [this] { frame_.childUnloaded(this); });
+}
+
+QMdiSubWindow* MdiChildForm::SubWindow() const { return qobject_cast<QMdiSubWindow*>(window()); }
+
+QWidget* MdiChildForm::PlaceWindow(QWidget* design)
+{
+    QMdiSubWindow* subWindow = frame_.Workspace()->addSubWindow(design);
+    subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    return subWindow;
+}
+
+void MdiChildForm::AfterShow() { Activate(); }
+
+void MdiChildForm::Activate()
+{
+    if (!IsLoaded())
+        return;
+    frame_.Workspace()->setActiveSubWindow(SubWindow());
+    frame_.childActivated(this);
+}
+
+} // namespace kestrel

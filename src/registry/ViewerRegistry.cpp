@@ -1,0 +1,124 @@
+#include "registry/ViewerRegistry.h"
+
+#include "frame/MDIForm1.h"
+#include "platform/Error.h"
+#include "platform/MessageBox.h"
+#include "platform/PathRules.h"
+#include "platform/picture/Picture.h"
+#include "selector/FileOpen.h"
+#include "viewer/ViewerType.h"
+
+#include <QAction>
+
+using namespace kestrel;
+
+namespace ViewerRegistry {
+
+std::vector<std::unique_ptr<ViewerType>> Viewers;
+std::vector<Flag> SlotInUse;
+QStringList SelectedFiles;
+QString CurrentPath;
+
+ViewerType& ViewerAt(SlotNumber slot)
+{
+    std::unique_ptr<ViewerType>& element = Viewers.at(std::size_t(slot));
+    if (!element)
+        element = std::make_unique<ViewerType>();
+    return *element;
+}
+
+SlotNumber AllocateViewerSlot()
+{
+    for (std::size_t slot = 0; slot < SlotInUse.size(); ++slot) {
+        if (SlotInUse[slot] == FlagFalse) {
+            SlotInUse[slot] = FlagTrue;
+            return SlotNumber(slot);
+        }
+    }
+    if (SlotInUse.size() >= std::size_t(kMaxSlots))
+        return -1;
+    SlotInUse.push_back(FlagTrue);
+    Viewers.emplace_back();
+    return SlotNumber(Viewers.size() - 1);
+}
+
+void CloseAllViewers()
+{
+    for (const auto& viewer : Viewers) {
+        if (viewer && viewer->IsLoaded())
+            viewer->Unload();
+    }
+}
+
+namespace {
+
+void reportLoadFailure(const QString& path, const Error& error)
+{
+    MsgBox(QStringLiteral("Error %1 loading %2: %3").arg(error.number).arg(path, error.text), MessageWarning);
+}
+
+bool namesABitmap(const QString& fileName) { return fileName.right(3).toUpper() == QLatin1String("BMP"); }
+
+void showPicture(ViewerType& viewer, const QString& path, const QString& fileName)
+{
+    viewer.Image1->Tag = path;
+    viewer.SetCaption(fileName);
+    if (namesABitmap(fileName)) {
+        viewer.FileEdit->setText(QStringLiteral("&Edit ") + fileName);
+    } else {
+        viewer.FileEdit->setText(QStringLiteral("&Edit"));
+        viewer.FileEdit->setEnabled(false);
+    }
+    viewer.Refresh();
+}
+
+} // namespace
+
+void OpenFiles()
+{
+    if (RunFileSelector() == FlagFalse)
+        return;
+    MDIForm1& frame = MDIForm1::instance();
+    frame.SetPointer(MousePointer::Hourglass);
+    const QStringList files = SelectedFiles;
+    for (const QString& path : files) {
+        const SlotNumber slot = AllocateViewerSlot();
+        if (slot < 0) {
+            reportLoadFailure(path, Error::fromNumber(ErrTooManyViewers));
+            continue;
+        }
+        LoadViewer(slot, path);
+    }
+    frame.SetPointer(MousePointer::Default);
+}
+
+void LoadViewer(SlotNumber slot, const QString& path)
+{
+    const QString fileName = fileNameOf(path, nativePathStyle());
+    ViewerType& viewer = ViewerAt(slot);
+    viewer.Show();
+    viewer.Tag = QString::number(slot);
+    Result<picture::Picture> loaded = picture::loadPicture(path);
+    if (!loaded) {
+        reportLoadFailure(path, loaded.error());
+        viewer.Unload();
+        SlotInUse[std::size_t(slot)] = FlagFalse;
+        return;
+    }
+    viewer.Image1->SetPicture(loaded.value());
+    showPicture(viewer, path, fileName);
+}
+
+void ResetForTests()
+{
+    for (const auto& viewer : Viewers) {
+        if (viewer)
+            viewer->Unload();
+    }
+    Viewers.clear();
+    SlotInUse.clear();
+    SelectedFiles.clear();
+    CurrentPath.clear();
+}
+
+} // namespace ViewerRegistry

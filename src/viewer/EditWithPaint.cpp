@@ -1,0 +1,39 @@
+#include "viewer/EditWithPaint.h"
+
+#include "frame/MDIForm1.h"
+#include "platform/MessageBox.h"
+#include "platform/Process.h"
+#include "viewer/ViewerType.h"
+
+using namespace kestrel;
+
+namespace {
+
+const QString kPaintProgram = QStringLiteral("PBRUSH.EXE");
+
+QString startFailureMessage(const Error& error)
+{
+    if (error.number == ErrFileNotFound)
+        return QStringLiteral("Error %1 while opening file PBRUSH.EXE (Windows Paint program): %2")
+            .arg(error.number)
+            .arg(error.text);
+    return QStringLiteral("Error %1%2").arg(error.number).arg(error.text);
+}
+
+} // namespace
+
+// The picture's path goes to the program as one argument, never through a shell, so a path
+// with spaces or shell characters reaches it whole and unchanged.
+void EditWithPaint()
+{
+    MDIForm1& frame = MDIForm1::instance();
+    ViewerType* viewer = frame.ActiveViewer();
+    if (!viewer)
+        return;
+    const QString picturePath = viewer->Image1->Tag;
+    frame.SetPointer(MousePointer::Hourglass);
+    const Status started = StartProgram(kPaintProgram, {picturePath});
+    frame.SetPointer(MousePointer::Default);
+    if (!started)
+        MsgBox(startFailureMessage(started.error()), MessageWarning, QStringLiteral("Kestrel"));
+}

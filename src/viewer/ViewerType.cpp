@@ -1,0 +1,155 @@
+#include "viewer/ViewerType.h"
+
+#include "frame/MDIForm1.h"
+#include "platform/Environment.h"
+#include "platform/Twips.h"
+#include "registry/ViewerRegistry.h"
+#include "viewer/EditWithPaint.h"
+#include "viewer/WindowMenu.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QIcon>
+#include <QMenu>
+#include <QWidget>
+
+using namespace kestrel;
+
+ViewerType::ViewerType() : MdiChildForm(MDIForm1::instance()) {}
+
+QList<QMenu*> ViewerType::ChildMenus() const { return {FileMain.data(), WindowMain.data()}; }
+
+QWidget* ViewerType::CreateDesign()
+{
+    client_ = new QWidget;
+    client_->setObjectName(QStringLiteral("ViewerType"));
+    client_->setWindowIcon(QIcon(QStringLiteral(":/viewer.ico")));
+    client_->setAutoFillBackground(true);
+    client_->installEventFilter(this);
+
+    Image1 = new ImageControl(client_);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->Move(2760, 1890);
+    Image1->SetWidth(1215);
+    Image1->SetHeight(495);
+    connect(Image1, &ImageControl::DblClick, this, [this] { SetWindowState(StateMaximized); });
+
+    createMenus(client_);
+    return client_;
+}
+
+QWidget* ViewerType::PlaceWindow(QWidget* design)
+{
+    QWidget* subWindow = MdiChildForm::PlaceWindow(design);
+    subWindow->setGeometry(twipsToPixels(1095, 2085, 6720, 4230));
+    return subWindow;
+}
+
+void ViewerType::createMenus(QWidget* owner)
+{
+    createFileMenu(owner);
+    createWindowMenu(owner);
+}
+
+void ViewerType::createFileMenu(QWidget* owner)
+{
+    FileMain = new QMenu(QStringLiteral("&File"), owner);
+    FileMain->setObjectName(QStringLiteral("FileMain"));
+    FileOpen = FileMain->addAction(QStringLiteral("&Open"));
+    FileOpen->setObjectName(QStringLiteral("FileOpen"));
+    FileEdit = FileMain->addAction(QStringLiteral("&Edit [???]"));
+    FileEdit->setObjectName(QStringLiteral("FileEdit"));
+    FileSep = FileMain->addSeparator();
+    FileSep->setObjectName(QStringLiteral("FileSep"));
+    FileExit = FileMain->addAction(QStringLiteral("E&xit"));
+    FileExit->setObjectName(QStringLiteral("FileExit"));
+    connect(FileOpen, &QAction::triggered, this, &ViewerType::FileOpen_Click);
+    connect(FileEdit, &QAction::triggered, this, &ViewerType::FileEdit_Click);
+    connect(FileExit, &QAction::triggered, this, &ViewerType::FileExit_Click);
+}
+
+void ViewerType::createWindowMenu(QWidget* owner)
+{
+    static const char* const kArrangeCaptions[] = {"&Cascade", "Tile &Horizontal", "Tile &Vertical",
+                                                   "&Arrange Icons"};
+    WindowMain = new QMenu(QStringLiteral("&Window"), owner);
+    WindowMain->setObjectName(QStringLiteral("WindowMain"));
+    for (int index = 0; index < 4; ++index) {
+        WindowArrange[index] = WindowMain->addAction(QString::fromLatin1(kArrangeCaptions[index]));
+        WindowArrange[index]->setObjectName(QStringLiteral("WindowArrange_%1").arg(index));
+        connect(WindowArrange[index], &QAction::triggered, this, [this, index] { WindowArrange_Click(index); });
+    }
+    WindowMinAll = WindowMain->addAction(QStringLiteral("&Minimize All"));
+    WindowMinAll->setObjectName(QStringLiteral("WindowMinAll"));
+    mnuClose = WindowMain->addAction(QStringLiteral("C&lose All"));
+    mnuClose->setObjectName(QStringLiteral("mnuClose"));
+    connect(WindowMain, &QMenu::aboutToShow, this, &ViewerType::WindowMain_Click);
+    connect(WindowMinAll, &QAction::triggered, this, &ViewerType::WindowMinAll_Click);
+    connect(mnuClose, &QAction::triggered, this, &ViewerType::mnuClose_Click);
+}
+
+// Load step: the zoom buttons come on, the picture goes to the top-left corner without border.
+void ViewerType::FormLoad()
+{
+    MDIForm1::instance().SetZoomButtonsEnabled(true);
+    Image1->Move(0, 0);
+    Image1->SetBorderStyle(0);
+}
+
+// Closing step: the viewer gives back its own slot; the last viewer switches the zoom buttons off.
+void ViewerType::FormUnload()
+{
+    bool isNumber = false;
+    const int slot = Tag.toInt(&isNumber);
+    if (isNumber && slot >= 0 && std::size_t(slot) < ViewerRegistry::SlotInUse.size())
+        ViewerRegistry::SlotInUse[std::size_t(slot)] = FlagFalse;
+    if (LoadedForms().size() == 2)
+        MDIForm1::instance().SetZoomButtonsEnabled(false);
+}
+
+bool ViewerType::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == client_ && event->type() == QEvent::MouseButtonDblClick) {
+        SetWindowState(StateMaximized);
+        return true;
+    }
+    return MdiChildForm::eventFilter(watched, event);
+}
+
+void ViewerType::FileOpen_Click() { ViewerRegistry::OpenFiles(); }
+
+void ViewerType::FileEdit_Click() { EditWithPaint(); }
+
+void ViewerType::FileExit_Click() { EndProgram(); }
+
+void ViewerType::WindowArrange_Click(int index) { MDIForm1::instance().Arrange(index); }
+
+void ViewerType::WindowMain_Click()
+{
+    WindowMinAll->setText(MinimizeAllCaptionForOpenMenu());
+    rebuildWindowList();
+}
+
+void ViewerType::WindowMinAll_Click() { MinimizeOrRestoreAll(WindowMinAll->text()); }
+
+void ViewerType::mnuClose_Click() { ViewerRegistry::CloseAllViewers(); }
+
+// The frame's children, listed at the end of the menu; the active one is checked.
+void ViewerType::rebuildWindowList()
+{
+    qDeleteAll(windowList_);
+    windowList_.clear();
+    windowList_.append(WindowMain->addSeparator());
+    MdiChildForm* active = Frame().ActiveChild();
+    int number = 0;
+    for (Form* form : LoadedForms()) {
+        auto* child = qobject_cast<MdiChildForm*>(form);
+        if (!child)
+            continue;
+        QAction* entry = WindowMain->addAction(QStringLiteral("&%1 %2").arg(++number).arg(child->Caption()));
+        entry->setCheckable(true);
+        entry->setChecked(child == active);
+        connect(entry, &QAction::triggered, child, [child] { child->Activate(); });
+        windowList_.append(entry);
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/ImageControl.h"
+#include "platform/MdiFrame.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+
+// The child window that shows one picture, with its "&File" and "&Window" menus.
+class ViewerType : public kestrel::MdiChildForm {
+    Q_OBJECT
+public:
+    ViewerType();
+
+    QList<QMenu*> ChildMenus() const override;
+
+    // Design members, valid while the viewer is loaded.
+    QPointer<kestrel::ImageControl> Image1;
+    QPointer<QMenu> FileMain;
+    QPointer<QAction> FileOpen;
+    QPointer<QAction> FileEdit;
+    QPointer<QAction> FileSep;
+    QPointer<QAction> FileExit;
+    QPointer<QMenu> WindowMain;
+    QPointer<QAction> WindowArrange[4];
+    QPointer<QAction> WindowMinAll;
+    QPointer<QAction> mnuClose;
+
+    void FileOpen_Click();
+    void FileEdit_Click();
+    void FileExit_Click();
+    void WindowArrange_Click(int index);
+    void WindowMain_Click();
+    void WindowMinAll_Click();
+    void mnuClose_Click();
+
+protected:
+    QWidget* CreateDesign() override;
+    QWidget* PlaceWindow(QWidget* design) override;
+    void FormLoad() override;
+    void FormUnload() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createMenus(QWidget* owner);
+    void createFileMenu(QWidget* owner);
+    void createWindowMenu(QWidget* owner);
+    void rebuildWindowList();
+
+    QPointer<QWidget> client_;
+    QList<QAction*> windowList_;
+};

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The built program starts, its window "Kestrel" appears at the expected place and size on an
+# 800 x 600 screen, and Escape ends it.
+set -u
+program=$1
+source "$(dirname "$0")/xsession.sh"
+
+"$program" &
+APP_PID=$!
+
+wait_for 20 window_named Kestrel || fail "no window titled Kestrel appeared"
+window=$(window_named Kestrel)
+geometry=$(xdotool getwindowgeometry "$window")
+echo "$geometry"
+echo "$geometry" | grep -q "Position: 80,90" || fail "frame not at 80,90"
+echo "$geometry" | grep -q "Geometry: 640x420" || fail "frame not 640x420"
+
+xdotool windowfocus --sync "$window"
+xdotool key Escape
+wait_for 10 bash -c "! kill -0 $APP_PID 2>/dev/null" || fail "Escape did not end the program"
+wait "$APP_PID"
+APP_PID=""
+echo "1 passed, 0 failed"

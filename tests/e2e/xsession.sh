@@ -1,0 +1,54 @@
+# Helpers for the end-to-end tests: a private Xvfb at 800 x 600 and 96 dpi, and waiting on it.
+# Source this file; it starts the server at once and stops it when the test script exits.
+
+xsession_start() {
+  local fd_file
+  fd_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 800x600x24 -noreset -nolisten tcp 3>"$fd_file" 2>/dev/null &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    [ -s "$fd_file" ] && break
+    sleep 0.1
+  done
+  DISPLAY=":$(head -n1 "$fd_file")"
+  export DISPLAY
+  rm -f "$fd_file"
+  echo "Xft.dpi: 96" | xrdb -merge
+  export QT_QPA_PLATFORM=xcb
+}
+
+xsession_stop() {
+  [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# wait_for SECONDS COMMAND...: retries the command until it succeeds or the time is up.
+wait_for() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.2
+  done
+}
+
+# The window whose title is exactly TITLE (xdotool matches a regular expression).
+window_named() {
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
+}
+
+# The colour of one pixel of the root window as "r,g,b".
+pixel_at() {
+  import -window root -depth 8 -crop "1x1+$1+$2" txt:- 2>/dev/null |
+    sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+
+trap xsession_stop EXIT
+xsession_start

@@ -1,0 +1,193 @@
+#include "frame/About.h"
+#include "frame/MDIForm1.h"
+#include "platform/MessageBox.h"
+#include "support/ProgramHarness.h"
+#include "viewer/ViewerType.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace testing;
+
+class FrameTest : public QObject {
+    Q_OBJECT
+
+    MDIForm1* frame = nullptr;
+
+    QStringList menuBarCaptions() const
+    {
+        QStringList captions;
+        for (QAction* action : static_cast<QMainWindow*>(frame->window())->menuBar()->actions())
+            captions << action->text();
+        return captions;
+    }
+
+private slots:
+    void init() { frame = &startProgram(); }
+    void cleanup() { resetProgram(); }
+
+    void comesUpAtFourFifthsBySevenTenthsCentred()
+    {
+        QCOMPARE(frame->window()->geometry(), QRect(80, 90, 640, 420));
+        QCOMPARE(frame->Caption(), QStringLiteral("Kestrel"));
+        QCOMPARE(frame->WindowState(), 0);
+        QVERIFY(!frame->window()->windowIcon().isNull());
+    }
+
+    void currentPathIsTheProgramsDirectory()
+    {
+        QCOMPARE(ViewerRegistry::CurrentPath, QCoreApplication::applicationDirPath());
+    }
+
+    void toolbarButtons_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRect>("pixels");
+        QTest::addColumn<bool>("enabled");
+        // Twips at 15 a pixel: left 0/720/1680/2740/3420, widths 720/960/1065/540/720, height 360.
+        QTest::newRow("Open") << "cmdOpen" << "Open" << QRect(0, 0, 48, 24) << true;
+        QTest::newRow("Zoom In") << "ZoomIn" << "Zoom In +" << QRect(48, 0, 64, 24) << false;
+        QTest::newRow("Zoom Out") << "ZoomOut" << "Zoom Out -" << QRect(112, 0, 71, 24) << false;
+        QTest::newRow("About") << "cmdAbout" << "?" << QRect(183, 0, 36, 24) << true;
+        QTest::newRow("Quit") << "Command1" << "&Quit" << QRect(228, 0, 48, 24) << true;
+    }
+
+    void toolbarButtons()
+    {
+        QFETCH(QString, name);
+        auto* button = frame->window()->findChild<QPushButton*>(name);
+        QVERIFY(button);
+        QTEST(button->text(), "caption");
+        QTEST(button->geometry(), "pixels");
+        QTEST(button->isEnabled(), "enabled");
+        QCOMPARE(button->parentWidget()->objectName(), QStringLiteral("Picture1"));
+    }
+
+    void toolbarStripSpansTheClientWidth()
+    {
+        QCOMPARE(frame->Picture1->height(), 28);
+        QCOMPARE(frame->Picture1->width(), frame->window()->width());
+        QCOMPARE(frame->Picture1->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
+        QCOMPARE(frame->cmdAbout->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(frame->cmdAbout->font().pointSizeF(), 9.75);
+        QVERIFY(frame->cmdAbout->font().bold());
+    }
+
+    void tabOrderRunsAlongTheStrip()
+    {
+        QStringList order;
+        QWidget* widget = frame->Picture1;
+        for (int i = 0; i < 6; ++i, widget = widget->nextInFocusChain())
+            order << widget->objectName();
+        QCOMPARE(order, (QStringList{"Picture1", "cmdOpen", "ZoomIn", "ZoomOut", "cmdAbout", "Command1"}));
+    }
+
+    void ownMenuHasOpenSeparatorExit()
+    {
+        QCOMPARE(menuBarCaptions(), QStringList{"&File"});
+        QStringList items;
+        for (QAction* action : frame->FileMain->actions())
+            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(items, (QStringList{"&Open", "-", "E&xit"}));
+        for (QAction* action : frame->FileMain->actions())
+            QVERIFY(action->shortcut().isEmpty());
+    }
+
+    void viewerMenusStandInTheFrameWhileAViewerIsActive()
+    {
+        const SlotNumber first = openImage(solidImage(10, 10));
+        QCOMPARE(menuBarCaptions(), (QStringList{"&File", "&Window"}));
+        QCOMPARE(static_cast<QMainWindow*>(frame->window())->menuBar()->actions().at(0)->menu(),
+                 ViewerRegistry::ViewerAt(first).FileMain.data());
+        const SlotNumber second = openImage(solidImage(10, 10));
+        QCOMPARE(static_cast<QMainWindow*>(frame->window())->menuBar()->actions().at(0)->menu(),
+                 ViewerRegistry::ViewerAt(second).FileMain.data());
+        ViewerRegistry::ViewerAt(second).window()->close();
+        QCOMPARE(static_cast<QMainWindow*>(frame->window())->menuBar()->actions().at(0)->menu(),
+                 ViewerRegistry::ViewerAt(first).FileMain.data());
+        ViewerRegistry::ViewerAt(first).window()->close();
+        QCOMPARE(menuBarCaptions(), QStringList{"&File"});
+        QCOMPARE(static_cast<QMainWindow*>(frame->window())->menuBar()->actions().at(0)->menu(), frame->FileMain.data());
+    }
+
+    void zoomButtonsFollowTheViewers()
+    {
+        const SlotNumber first = openImage(solidImage(10, 10));
+        QVERIFY(frame->ZoomIn->isEnabled() && frame->ZoomOut->isEnabled());
+        const SlotNumber second = openImage(solidImage(10, 10));
+        ViewerRegistry::ViewerAt(first).window()->close();
+        QVERIFY(frame->ZoomIn->isEnabled() && frame->ZoomOut->isEnabled());
+        ViewerRegistry::ViewerAt(second).window()->close();
+        QVERIFY(!frame->ZoomIn->isEnabled() && !frame->ZoomOut->isEnabled());
+    }
+
+    void quitAndExitEndAtOnceWithoutClosingSteps_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Quit button") << "Command1";
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("File Exit") << "FileExit";
+        QTest::newRow("viewer File Exit") << "ViewerExit";
+    }
+
+    void quitAndExitEndAtOnceWithoutClosingSteps()
+    {
+        QFETCH(QString, how);
+        const SlotNumber slot = openImage(solidImage(10, 10));
+        ViewerType& viewer = ViewerRegistry::ViewerAt(slot);
+        if (how == "Command1")
+            QTest::mouseClick(frame->Command1, Qt::LeftButton);
+        else if (how == "Escape") {
+            frame->Command1->setFocus();
+            QTest::keyClick(frame->Command1, Qt::Key_Escape);
+        }
+        else if (how == "FileExit")
+            frame->FileExit->trigger();
+        else
+            viewer.FileExit->trigger();
+        QCOMPARE(endRequests(), 1);
+        QVERIFY(viewer.IsLoaded());
+        QCOMPARE(ViewerRegistry::SlotInUse.at(std::size_t(slot)), FlagTrue);
+        QVERIFY(frame->ZoomIn->isEnabled());
+    }
+
+    void closeBoxClosesEveryViewerThroughItsClosingStep()
+    {
+        openImage(solidImage(10, 10));
+        openImage(solidImage(10, 10));
+        frame->window()->close();
+        QVERIFY(!frame->IsLoaded());
+        QCOMPARE(endRequests(), 0);
+        QCOMPARE(ViewerRegistry::SlotInUse, (std::vector<Flag>{FlagFalse, FlagFalse}));
+        for (const auto& viewer : ViewerRegistry::Viewers)
+            QVERIFY(!viewer->IsLoaded());
+    }
+
+    void aboutMessageWordForWord()
+    {
+        QTest::mouseClick(frame->cmdAbout, Qt::LeftButton);
+        QCOMPARE(messages().size(), std::size_t(1));
+        const RecordedMessage& about = messages().front();
+        QCOMPARE(about.title, QStringLiteral("Kestrel 32-bit Version 1.0 (FREEWARE)"));
+        QCOMPARE(about.style, int(kestrel::MessageInformation));
+        const QStringList lines = about.text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 7);
+        QCOMPARE(lines[0], QStringLiteral("Kestrel 32-bit Version 1.0"));
+        QVERIFY(!lines[1].isEmpty() && !lines[2].isEmpty());
+        QVERIFY(lines[3].isEmpty());
+        QCOMPARE(lines[4], QStringLiteral("Supports the following file types: bmp, cur, dib, ico and wmf."));
+        QCOMPARE(lines[5], QStringLiteral("Tip 1: Double-click inside any child window to maximize it."));
+        QCOMPARE(lines[6], QStringLiteral("Tip 2: The File Selector (Open) dialog box allows the selection of "
+                                          "multiple filenames for opening in one step."));
+        QVERIFY(about.text.endsWith(QStringLiteral("one step.")));
+        QVERIFY(!about.text.contains(QStringLiteral("\n\n")) && about.text.count(QStringLiteral("\r\n\r\n")) == 1);
+    }
+};
+
+QTEST_MAIN(FrameTest)
+#include "FrameTest.moc"

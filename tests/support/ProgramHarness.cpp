@@ -1,0 +1,77 @@
+#include "support/ProgramHarness.h"
+
+#include "frame/MDIForm1.h"
+#include "platform/Environment.h"
+#include "platform/MessageBox.h"
+#include "platform/picture/Picture.h"
+#include "viewer/ViewerType.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QTest>
+
+namespace testing {
+
+namespace {
+
+std::vector<RecordedMessage> recorded;
+int endCount = 0;
+
+} // namespace
+
+MDIForm1& startProgram()
+{
+    recorded.clear();
+    endCount = 0;
+    kestrel::setMessageBoxHandler([](const QString& text, int style, const QString& title) {
+        recorded.push_back({text, style, title});
+    });
+    kestrel::setEndProgramHandler([] { ++endCount; });
+    MDIForm1& frame = MDIForm1::instance();
+    frame.Show();
+    // Keys reach the frame only while it is the active window.
+    frame.window()->activateWindow();
+    if (!QTest::qWaitForWindowActive(frame.window()))
+        qWarning("the frame did not become the active window");
+    return frame;
+}
+
+void resetProgram()
+{
+    ViewerRegistry::ResetForTests();
+    MDIForm1::instance().Unload();
+    settle();
+    kestrel::setMessageBoxHandler({});
+    kestrel::setEndProgramHandler({});
+}
+
+const std::vector<RecordedMessage>& messages() { return recorded; }
+void clearMessages() { recorded.clear(); }
+int endRequests() { return endCount; }
+
+SlotNumber openImage(const QImage& image, const QString& caption)
+{
+    const SlotNumber slot = ViewerRegistry::AllocateViewerSlot();
+    ViewerType& viewer = ViewerRegistry::ViewerAt(slot);
+    viewer.Show();
+    viewer.Tag = QString::number(slot);
+    viewer.Image1->SetPicture(kestrel::picture::Picture::fromImage(image));
+    viewer.Image1->Tag = caption;
+    viewer.SetCaption(caption);
+    return slot;
+}
+
+QImage solidImage(int width, int height, QColor color)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+} // namespace testing

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "registry/ViewerRegistry.h"
+
+#include <QImage>
+#include <QString>
+
+#include <vector>
+
+class MDIForm1;
+class ViewerType;
+
+namespace testing {
+
+struct RecordedMessage {
+    QString text;
+    int style = 0;
+    QString title;
+};
+
+// Starts the program's state as main does: message boxes and the process ending are recorded
+// instead of shown or carried out, then the frame is loaded and shown.
+MDIForm1& startProgram();
+// Puts everything back to before start: every window unloaded, the registry empty, the real
+// services restored.
+void resetProgram();
+
+const std::vector<RecordedMessage>& messages();
+void clearMessages();
+// How often the program asked to end.
+int endRequests();
+
+// Opens `image` in the lowest free slot as the Open command would open a file of that name.
+SlotNumber openImage(const QImage& image, const QString& caption = QStringLiteral("test.bmp"));
+// A picture of one colour.
+QImage solidImage(int width, int height, QColor color = Qt::darkCyan);
+// Lets pending deletions and paints run.
+void settle();
+
+} // namespace testing

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian 12 machine lacks, then configures and builds Kestrel in build/.
+# Sourced by start.sh and test.sh.
+set -euo pipefail
+
+KESTREL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+KESTREL_BUILD="$KESTREL_ROOT/build"
+
+packages=(
+  cmake g++ make pkg-config
+  qt6-base-dev libgl-dev            # Qt 6 Widgets and what its CMake files look for
+  libbenchmark-dev                  # the benchmarks
+  clang libclang-rt-14-dev          # the fuzzers (libFuzzer, ASan, UBSan)
+  xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils   # the end-to-end tests under Xvfb
+  fonts-dejavu-core fontconfig      # text in metafiles and on the buttons
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+cmake -S "$KESTREL_ROOT" -B "$KESTREL_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_BENCH=ON >/dev/null
+cmake --build "$KESTREL_BUILD" -j"$(nproc)"
