@@ -8,7 +8,7 @@ source "$(dirname "$0")/xsession.sh"
 "$program" &
 APP_PID=$!
 
-wait_for 20 window_named Kestrel || fail "no window titled Kestrel appeared"
+wait_for 20 window_named Kestrel >/dev/null || fail "no window titled Kestrel appeared"
 window=$(window_named Kestrel)
 geometry=$(xdotool getwindowgeometry "$window")
 echo "$geometry"

@@ -15,6 +15,8 @@ xsession_start() {
   rm -f "$fd_file"
   echo "Xft.dpi: 96" | xrdb -merge
   export QT_QPA_PLATFORM=xcb
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  export XDG_RUNTIME_DIR
 }
 
 xsession_stop() {
@@ -39,9 +41,17 @@ wait_for() {
   done
 }
 
-# The window whose title is exactly TITLE (xdotool matches a regular expression).
+# The mapped window whose title is exactly TITLE (xdotool matches a regular expression); Qt's
+# own 1 x 1 helper window carries the title too and is passed over.
 window_named() {
-  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
+  local id
+  for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+    if ! xdotool getwindowgeometry "$id" 2>/dev/null | grep -q "Geometry: 1x1"; then
+      echo "$id"
+      return 0
+    fi
+  done
+  return 1
 }
 
 # The colour of one pixel of the root window as "r,g,b".
