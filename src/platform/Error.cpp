@@ -22,6 +22,7 @@ QString errorText(int number)
     case ErrPictureTooLarge: return QStringLiteral("Picture too large");
     case ErrCorruptPicture: return QStringLiteral("Corrupt picture");
     case ErrTooManyViewers: return QStringLiteral("All 32768 viewer windows are in use");
+    case ErrCannotStartProgram: return QStringLiteral("The program cannot be started");
     default: return QStringLiteral("Unexpected error %1").arg(number);
     }
 }

@@ -26,6 +26,7 @@ enum ErrorNumber : int {
     ErrCorruptPicture = 483,
     ErrIo = 57,
     ErrTooManyViewers = 490,
+    ErrCannotStartProgram = 495,
 };
 
 // A failure as the windows see it: a number and a plain text without a final full stop.

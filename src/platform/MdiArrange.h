@@ -1,0 +1,44 @@
+#pragma once
+
+class QMdiArea;
+
+namespace kestrel {
+
+// The arrangement codes of the Window menu.
+enum ArrangeCode : int {
+    ArrangeCascade = 0,
+    ArrangeTileHorizontal = 1,
+    ArrangeTileVertical = 2,
+    ArrangeIcons = 3,
+};
+
+// How the arrangements treat the child windows, as a classic MDI frame does:
+// - Hidden sub-windows (closed, or unloaded and waiting for deletion) are left alone.
+// - Minimized windows stay icons. Cascade and the tiles first line the icons up along the bottom
+//   and keep that strip free, so that no open window hides an icon (unless the strip would take
+//   more than half of the area; then the open windows get all of it).
+// - A maximized window is restored to normal and arranged with the others.
+// - The current window comes first: on top for cascade, top (or left) for the tiles.
+// Positions are in the viewport's coordinates. Cascade and the tiles scroll the area back to its
+// origin and use it at its size without scroll bars, since none are needed once the windows fit.
+
+// Equal-sized windows stepped down and right by one title bar, the current window last and on
+// top; the size leaves room for six steps (fewer in a small area), after which a new run starts
+// at the top-left corner.
+void CascadeChildren(QMdiArea& area);
+// The open windows one above the other, each the full width, splitting the height exactly. When
+// they would get lower than their minimum height, further columns are opened beside the first.
+void TileChildrenHorizontally(QMdiArea& area);
+// The open windows side by side, each the full height, splitting the width exactly. When they
+// would get narrower than their minimum width, further rows are opened below the first.
+void TileChildrenVertically(QMdiArea& area);
+// The minimized windows in a row along the bottom from the left, wrapping upward when the row is
+// full; open windows are not touched. The icons go in the area's activation order and at the
+// places Qt itself gives them whenever it lines them up again (on every minimize, restore and
+// resize), so that they never jump about afterwards.
+void ArrangeIconsOfChildren(QMdiArea& area);
+
+// Runs the arrangement of a code; any other code changes nothing.
+void ArrangeChildren(QMdiArea& area, int code);
+
+} // namespace kestrel
