@@ -1,15 +1,41 @@
 #include "platform/picture/bmp/BmpDecoder.h"
 
+#include "platform/picture/ByteReader.h"
+#include "platform/picture/bmp/DibHeader.h"
+#include "platform/picture/bmp/DibPixels.h"
+
 namespace kestrel::picture {
 
-Result<QImage> decodeBmp(QByteArrayView, qint64)
+namespace {
+
+constexpr qint64 kFileHeaderSize = 14; // BITMAPFILEHEADER
+
+} // namespace
+
+Result<QImage> decodeBmp(QByteArrayView fileBytes, qint64 maxPixels)
 {
-    return Error::fromNumber(ErrInvalidPicture);
+    ByteReader reader(fileBytes);
+    const std::optional<QByteArrayView> signature = reader.bytes(2);
+    if (!signature || *signature != "BM")
+        return Error::withDetail(ErrInvalidPicture, QStringLiteral("the file does not start with a bitmap signature"));
+    // bfSize and the reserved words are often wrong and never needed.
+    reader.skip(8);
+    const std::optional<std::uint32_t> bitsOffset = reader.u32();
+    if (!bitsOffset)
+        return Error::withDetail(ErrCorruptPicture, QStringLiteral("the file ends inside the bitmap file header"));
+    const QByteArrayView dib = fileBytes.sliced(kFileHeaderSize);
+    const Result<DibHeader> header = readDibHeader(dib, qint64(*bitsOffset) - kFileHeaderSize);
+    if (!header)
+        return header.error();
+    return decodeDibPixels(header.value(), maxPixels);
 }
 
-Result<QImage> decodeDib(QByteArrayView, qint64)
+Result<QImage> decodeDib(QByteArrayView dib, qint64 maxPixels)
 {
-    return Error::fromNumber(ErrInvalidPicture);
+    const Result<DibHeader> header = readDibHeader(dib);
+    if (!header)
+        return header.error();
+    return decodeDibPixels(header.value(), maxPixels);
 }
 
 } // namespace kestrel::picture

@@ -1,0 +1,195 @@
+#include "platform/picture/bmp/DibPixels.h"
+
+#include "platform/picture/ByteReader.h"
+#include "platform/picture/bmp/Bitfields.h"
+#include "platform/picture/bmp/EmbeddedImage.h"
+#include "platform/picture/bmp/PixelCanvas.h"
+#include "platform/picture/bmp/RleDecoder.h"
+
+#include <QtEndian>
+
+#include <array>
+#include <cmath>
+
+namespace kestrel::picture {
+
+namespace {
+
+Error corrupt(const QString& text)
+{
+    return Error::withDetail(ErrCorruptPicture, text);
+}
+
+bool isRle(DibCompression compression)
+{
+    return compression == DibCompression::Rle4 || compression == DibCompression::Rle8
+           || compression == DibCompression::Rle24;
+}
+
+Status checkDimensions(const DibHeader& header, qint64 maxPixels)
+{
+    if (header.width == 0 || header.height == 0)
+        return corrupt(QStringLiteral("the bitmap is %1 x %2 pixels").arg(header.width).arg(header.height));
+    const std::optional<qint64> pixels = checkedMultiply(header.width, header.height);
+    if (!pixels || *pixels > maxPixels)
+        return Error::withDetail(ErrPictureTooLarge, QStringLiteral("%1 x %2 pixels is more than the %3 pixels allowed")
+                                                          .arg(header.width).arg(header.height).arg(maxPixels));
+    return {};
+}
+
+Result<QImage> allocate(const DibHeader& header, QImage::Format format)
+{
+    QImage image(int(header.width), int(header.height), format);
+    if (image.isNull())
+        return Error::withDetail(ErrOutOfMemory, QStringLiteral("not enough memory for %1 x %2 pixels")
+                                                      .arg(header.width).arg(header.height));
+    return image;
+}
+
+// Expands packed palette indexes, most significant bits first.
+template <int Bits>
+void expandIndexedRow(const uchar* source, std::uint32_t* target, qint64 width, const QRgb* palette)
+{
+    constexpr int perByte = 8 / Bits;
+    constexpr unsigned mask = (1u << Bits) - 1;
+    const qint64 wholeBytes = width / perByte;
+    for (qint64 i = 0; i < wholeBytes; ++i) {
+        const unsigned byte = source[i];
+        for (int k = 0; k < perByte; ++k)
+            target[i * perByte + k] = palette[(byte >> (8 - Bits * (k + 1))) & mask];
+    }
+    for (qint64 k = 0; k < width % perByte; ++k)
+        target[wholeBytes * perByte + k] = palette[(source[wholeBytes] >> (8 - Bits * (k + 1))) & mask];
+}
+
+void expandBgrRow(const uchar* source, std::uint32_t* target, qint64 width)
+{
+    // Four-byte loads are cheaper than three single ones; the last pixel has no fourth byte
+    // it may safely touch.
+    for (qint64 x = 0; x + 1 < width; ++x)
+        target[x] = 0xFF000000u | qFromLittleEndian<quint32>(source + 3 * x);
+    const uchar* last = source + 3 * (width - 1);
+    target[width - 1] = qRgb(last[2], last[1], last[0]);
+}
+
+// 64-bit pixels hold linear-light channels as signed fixed point with 13 fraction bits; shown
+// here clamped to 0..1 and encoded for an sRGB screen.
+const std::array<std::uint8_t, 8193>& linearToSrgbTable()
+{
+    static const std::array<std::uint8_t, 8193> table = [] {
+        std::array<std::uint8_t, 8193> values{};
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const double linear = double(i) / 8192.0;
+            const double encoded = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+            values[i] = std::uint8_t(std::lround(encoded * 255));
+        }
+        return values;
+    }();
+    return table;
+}
+
+void expandLinear64Row(const uchar* source, std::uint32_t* target, qint64 width)
+{
+    const auto& srgb = linearToSrgbTable();
+    const auto fixed = [&](qint64 x, int channel) {
+        return std::clamp<int>(qFromLittleEndian<qint16>(source + 8 * x + 2 * channel), 0, 8192);
+    };
+    for (qint64 x = 0; x < width; ++x) {
+        const std::uint32_t alpha = scaleToByte(std::uint32_t(fixed(x, 3)), 8192);
+        target[x] = qPremultiply(qRgba(srgb[fixed(x, 2)], srgb[fixed(x, 1)], srgb[fixed(x, 0)], int(alpha)));
+    }
+}
+
+Status checkBitsCover(const DibHeader& header, qint64 stride)
+{
+    const qint64 lastRowBytes = (header.width * header.bitCount + 7) / 8;
+    const qint64 available = header.bits.size();
+    if (available >= stride * (header.height - 1) + lastRowBytes)
+        return {};
+    return corrupt(QStringLiteral("the pixel data stops after %1 of %2 rows").arg(available / stride).arg(header.height));
+}
+
+template <typename RowDecoder>
+void decodeRows(const DibHeader& header, QImage& image, qint64 stride, RowDecoder decodeRow)
+{
+    PixelCanvas canvas(image, header.topDown);
+    const auto* bits = reinterpret_cast<const uchar*>(header.bits.data());
+    for (qint64 row = 0; row < header.height; ++row)
+        decodeRow(bits + row * stride, canvas.storedRow(row), header.width);
+}
+
+void decodeUncompressedRows(const DibHeader& header, QImage& image, qint64 stride)
+{
+    const QRgb* palette = header.palette.data();
+    const auto indexed = [&](auto expand) {
+        decodeRows(header, image, stride, [&](const uchar* s, std::uint32_t* t, qint64 w) { expand(s, t, w, palette); });
+    };
+    switch (header.bitCount) {
+    case 1: indexed(expandIndexedRow<1>); return;
+    case 2: indexed(expandIndexedRow<2>); return;
+    case 4: indexed(expandIndexedRow<4>); return;
+    case 8: indexed(expandIndexedRow<8>); return;
+    case 24: decodeRows(header, image, stride, expandBgrRow); return;
+    case 64: decodeRows(header, image, stride, expandLinear64Row); return;
+    default: break;
+    }
+    const BitfieldConverter converter(header.masks, header.hasAlpha);
+    if (header.bitCount == 16)
+        decodeRows(header, image, stride, [&](const uchar* s, std::uint32_t* t, qint64 w) { converter.convertRow16(s, t, w); });
+    else
+        decodeRows(header, image, stride, [&](const uchar* s, std::uint32_t* t, qint64 w) { converter.convertRow32(s, t, w); });
+}
+
+Result<QImage> decodeUncompressed(const DibHeader& header)
+{
+    const qint64 stride = *dibRowStride(header.width, header.bitCount);
+    if (Status status = checkBitsCover(header, stride); !status)
+        return status.error();
+    const bool alpha = header.hasAlpha || header.bitCount == 64;
+    Result<QImage> image = allocate(header, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (image)
+        decodeUncompressedRows(header, image.value(), stride);
+    return image;
+}
+
+Result<QImage> decodeRleImage(const DibHeader& header)
+{
+    Result<QImage> image = allocate(header, QImage::Format_ARGB32_Premultiplied);
+    if (!image)
+        return image;
+    PixelCanvas canvas(image.value(), header.topDown);
+    const Result<RleOutcome> outcome = decodeRle(header, canvas);
+    if (!outcome)
+        return outcome.error();
+    // Every pixel written from an opaque palette: the same bytes are a valid RGB32 image.
+    if (!outcome->leftUndefined)
+        image.value().reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+}
+
+QByteArrayView embeddedStream(const DibHeader& header)
+{
+    if (header.imageSize != 0 && header.imageSize <= std::uint64_t(header.bits.size()))
+        return header.bits.first(qsizetype(header.imageSize));
+    return header.bits;
+}
+
+} // namespace
+
+Result<QImage> decodeDibPixels(const DibHeader& header, qint64 maxPixels)
+{
+    switch (header.compression) {
+    case DibCompression::Jpeg: return decodeEmbeddedImage(embeddedStream(header), "jpeg", maxPixels);
+    case DibCompression::Png: return decodeEmbeddedImage(embeddedStream(header), "png", maxPixels);
+    case DibCompression::Huffman1D:
+        return Error::withDetail(ErrInvalidPicture, QStringLiteral("Huffman-compressed bitmaps are not supported"));
+    default: break;
+    }
+    if (Status status = checkDimensions(header, maxPixels); !status)
+        return status.error();
+    if (isRle(header.compression))
+        return decodeRleImage(header);
+    return decodeUncompressed(header);
+}
+
+} // namespace kestrel::picture

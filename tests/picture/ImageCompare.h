@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <cstdlib>
+#include <optional>
+
+namespace kestrel::picture::test {
+
+inline bool near(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+           && std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
+}
+
+// Compares two pictures as they would paint: premultiplied, so the colour of a fully
+// transparent pixel does not count. Gives a description of the first difference beyond
+// `tolerance` in any channel, or nothing.
+inline std::optional<QString> firstDifference(const QImage& actual, const QImage& expected, int tolerance = 0)
+{
+    if (actual.size() != expected.size())
+        return QStringLiteral("size %1x%2, expected %3x%4")
+            .arg(actual.width()).arg(actual.height()).arg(expected.width()).arg(expected.height());
+    const QImage a = actual.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage e = expected.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowE = reinterpret_cast<const QRgb*>(e.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (!near(rowA[x], rowE[x], tolerance))
+                return QStringLiteral("pixel (%1,%2) is %3, expected %4")
+                    .arg(x).arg(y).arg(rowA[x], 8, 16, QLatin1Char('0')).arg(rowE[x], 8, 16, QLatin1Char('0'));
+        }
+    }
+    return std::nullopt;
+}
+
+// True when `actual` equals one of `references`; otherwise `why` says how it differs from the first.
+inline bool matchesOneOf(const QImage& actual, const QStringList& references, QString& why, int tolerance = 0)
+{
+    for (const QString& path : references) {
+        const QImage reference(path);
+        if (reference.isNull()) {
+            why = QStringLiteral("cannot read reference %1").arg(path);
+            return false;
+        }
+        const std::optional<QString> difference = firstDifference(actual, reference, tolerance);
+        if (!difference)
+            return true;
+        if (why.isEmpty())
+            why = QStringLiteral("%1: %2").arg(path, *difference);
+    }
+    return false;
+}
+
+} // namespace kestrel::picture::test
