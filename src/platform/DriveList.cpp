@@ -1,0 +1,76 @@
+#include "platform/DriveList.h"
+
+#include "platform/Environment.h"
+#include "platform/Volumes.h"
+
+#include <QDir>
+#include <QSignalBlocker>
+
+namespace kestrel {
+
+namespace {
+
+Result<QString> driveTextFor(const QString& textOrPath)
+{
+    if (volumeWithDriveText(textOrPath))
+        return textOrPath;
+    const Result<Volume> volume = volumeOfPath(QDir::cleanPath(textOrPath));
+    if (!volume)
+        return volume.error();
+    return driveText(volume.value());
+}
+
+} // namespace
+
+DriveList::DriveList(QWidget* parent) : QComboBox(parent)
+{
+    if (const Result<QString> initial = driveTextFor(CurDir()))
+        shown_ = initial.value();
+    Refresh();
+    connect(this, &QComboBox::currentIndexChanged, this, &DriveList::onIndexChanged);
+}
+
+void DriveList::Refresh()
+{
+    const QSignalBlocker quiet(this);
+    clear();
+    for (const Volume& volume : mountedVolumes())
+        addItem(driveText(volume));
+    setCurrentIndex(indexOfDrive(shown_));
+}
+
+void DriveList::showPopup()
+{
+    Refresh();
+    QComboBox::showPopup();
+}
+
+Status DriveList::SetDrive(const QString& textOrPath)
+{
+    const Result<QString> text = driveTextFor(textOrPath);
+    if (!text)
+        return text.error();
+    if (indexOfDrive(text.value()) < 0)
+        Refresh();
+    const int index = indexOfDrive(text.value());
+    if (index < 0)
+        return Error::fromNumber(ErrDeviceUnavailable);
+    setCurrentIndex(index);
+    return Status::success();
+}
+
+void DriveList::onIndexChanged(int index)
+{
+    const QString text = itemText(index);
+    if (index < 0 || text == shown_)
+        return;
+    shown_ = text;
+    emit changed();
+}
+
+int DriveList::indexOfDrive(const QString& text) const
+{
+    return text.isEmpty() ? -1 : findText(text, Qt::MatchExactly);
+}
+
+} // namespace kestrel

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QListWidget>
+
+namespace kestrel {
+
+// The file list: the files of one directory that match a pattern, sorted by name, with extended
+// multiple selection. Its path and pattern changes fire whenever they change, by the user or by
+// code, and run to their end before the setter returns. userClicked fires only for the user's
+// own clicks and keys that change the selection, never for a selection made by code.
+class FileList : public QListWidget {
+    Q_OBJECT
+public:
+    explicit FileList(QWidget* parent = nullptr);
+
+    QString Path() const { return path_; }
+    // Same rules and errors as the directory list's path.
+    Status SetPath(const QString& directory);
+    QString Pattern() const { return pattern_; }
+    // One or more patterns separated by ";", matched without regard to letter case; an empty
+    // pattern stands for "*.*".
+    void SetPattern(const QString& pattern);
+
+    // The current entry's name, empty when there is none.
+    QString FileName() const;
+    // A text with a directory part moves the list there (a name part after it is then applied as
+    // below); a text with wildcards becomes the pattern; a plain name makes the matching entry
+    // current and the only one selected, an exact match before one that differs in letter case.
+    // Errors: those of SetPath, file not found, bad file name for an empty text.
+    Status SetFileName(const QString& text);
+
+    QStringList Entries() const;
+    QStringList SelectedEntries() const;
+    bool HasCurrentEntry() const { return currentRow() >= 0; }
+    // Makes the entry current and the only one selected.
+    void SelectOnly(int row);
+
+signals:
+    void pathChanged();
+    void patternChanged();
+    void userClicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void fill();
+    Status applyName(const QString& name);
+    int rowOfName(const QString& name) const;
+
+    QString path_;
+    QString pattern_ = QStringLiteral("*.*");
+    bool pressedOnEntry_ = false;
+};
+
+} // namespace kestrel

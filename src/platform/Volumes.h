@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kestrel {
+
+// The host's drives: its mounted volumes. Each keeps a current directory for the whole process,
+// as a drive does on Windows, so that choosing a drive returns to where the user last was on it.
+struct Volume {
+    QString mountPath;
+    QString name;
+    bool ready = true;
+
+    friend bool operator==(const Volume&, const Volume&) = default;
+};
+
+// Where the volumes come from. Tests offer their own (one that is not ready, for instance);
+// an empty source brings the host's mounted volumes back. Either way the volumes seen so far
+// and their current directories are forgotten.
+using VolumeSource = std::function<std::vector<Volume>()>;
+void setVolumeSource(VolumeSource source);
+
+// The volumes, the root first, then by mount path.
+std::vector<Volume> mountedVolumes();
+
+// A drive's text: its mount path and its name in brackets ("/media/usb [KINGSTON]"), so that it
+// never reads as a plain directory.
+QString driveText(const Volume& volume);
+std::optional<Volume> volumeWithDriveText(const QString& text);
+
+// The volume whose mount path matches the most whole components of an absolute path.
+// Error 68 when that volume is not ready, or when the path lies on a volume seen in this run
+// that has since gone.
+Result<Volume> volumeOfPath(const QString& path);
+
+// The last directory opened on the volume; at first the process's current directory when it
+// lies there, otherwise the volume's root.
+QString currentDirectoryOn(const Volume& volume);
+void recordCurrentDirectory(const QString& directory);
+
+// A typed directory made absolute against base and cleaned (no trailing separator unless root).
+QString absoluteDirectory(const QString& text, const QString& base);
+
+// Whether the directory can be opened and listed: 68 when its volume cannot be reached,
+// path not found, permission denied.
+Status checkDirectory(const QString& directory);
+
+enum class EntryKind { Directories, Files };
+// The names of a directory's subdirectories (hidden ones left out) or of its files (hidden ones
+// included; devices, sockets and pipes left out, as no picture can be read from them), sorted by
+// name without regard to letter case.
+QStringList directoryEntries(const QString& directory, EntryKind kind);
+
+} // namespace kestrel
