@@ -125,6 +125,12 @@ const std::vector<Row>& rows()
     return table;
 }
 
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class BmpCorpusTest : public QObject {
@@ -155,9 +161,8 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, outcome);
         QFETCH(QStringList, references);
-        QFile input(file);
-        QVERIFY2(input.open(QIODevice::ReadOnly), qPrintable(file));
-        const QByteArray bytes = input.readAll();
+        const QByteArray bytes = readFile(file);
+        QVERIFY2(!bytes.isEmpty(), qPrintable(file));
         const Result<QImage> image = decodeBmp(bytes);
         if (outcome == Reject) {
             QVERIFY2(!image, "decoded a file that must be refused");
@@ -173,6 +178,22 @@ private slots:
         QString why;
         const int tolerance = outcome == Near ? 1 : 0;
         QVERIFY2(test::matchesOneOf(image.value(), references, why, tolerance), qPrintable(why));
+    }
+
+    // Under a tiny pixel limit every file either fits it or is refused as too large: no
+    // decoder allocates first and checks later.
+    void staysWithinATinyPixelLimit_data() { decodesAsTheSuiteExpects_data(); }
+
+    void staysWithinATinyPixelLimit()
+    {
+        QFETCH(QString, file);
+        constexpr qint64 kTinyLimit = 64;
+        const QByteArray bytes = readFile(file);
+        const auto image = decodeBmp(bytes, kTinyLimit);
+        if (image)
+            QVERIFY(qint64(image->size().width()) * image->size().height() <= kTinyLimit);
+        else
+            QVERIFY2(image.error().number != ErrOutOfMemory, qPrintable(image.error().text));
     }
 };
 

@@ -23,6 +23,9 @@ Result<QImage> decodeBmp(QByteArrayView fileBytes, qint64 maxPixels)
     const std::optional<std::uint32_t> bitsOffset = reader.u32();
     if (!bitsOffset)
         return Error::withDetail(ErrCorruptPicture, QStringLiteral("the file ends inside the bitmap file header"));
+    if (*bitsOffset > std::uint64_t(fileBytes.size()))
+        return Error::withDetail(ErrCorruptPicture, QStringLiteral("the pixel data offset %1 lies past the end of the file (%2 bytes)")
+                                                         .arg(*bitsOffset).arg(fileBytes.size()));
     const QByteArrayView dib = fileBytes.sliced(kFileHeaderSize);
     const Result<DibHeader> header = readDibHeader(dib, qint64(*bitsOffset) - kFileHeaderSize);
     if (!header)

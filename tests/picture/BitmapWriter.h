@@ -1,0 +1,105 @@
+#pragma once
+
+// Writes small bitmaps and icons in memory, so that tests and benchmarks can make exactly the
+// file they need (hostile ones included) without keeping binaries around.
+
+#include <QByteArray>
+#include <QRgb>
+#include <QtEndian>
+
+#include <cstdint>
+#include <vector>
+
+namespace kestrel::picture::test {
+
+struct DibSpec {
+    std::int32_t width = 1;
+    std::int32_t height = 1; // negative for top-down rows
+    std::uint16_t bitCount = 24;
+    std::uint32_t compression = 0;
+    std::vector<QRgb> palette;
+    std::vector<std::uint32_t> masks; // written after a 40-byte header (bit-field compression)
+    std::uint32_t colorsUsed = 0;
+    QByteArray bits;
+};
+
+inline void putU16(QByteArray& out, std::uint16_t value)
+{
+    char bytes[2];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 2);
+}
+
+inline void putU32(QByteArray& out, std::uint32_t value)
+{
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+// BITMAPINFOHEADER, masks, colour table and bits: the packed form metafiles and icons carry.
+inline QByteArray packedDib(const DibSpec& spec)
+{
+    QByteArray out;
+    putU32(out, 40);
+    putU32(out, std::uint32_t(spec.width));
+    putU32(out, std::uint32_t(spec.height));
+    putU16(out, 1);
+    putU16(out, spec.bitCount);
+    putU32(out, spec.compression);
+    putU32(out, std::uint32_t(spec.bits.size()));
+    putU32(out, 2835);
+    putU32(out, 2835);
+    putU32(out, spec.colorsUsed ? spec.colorsUsed : std::uint32_t(spec.palette.size()));
+    putU32(out, 0);
+    for (std::uint32_t mask : spec.masks)
+        putU32(out, mask);
+    for (QRgb colour : spec.palette)
+        putU32(out, colour & 0x00FFFFFFu);
+    return out + spec.bits;
+}
+
+// A whole .bmp file; `bitsOffset` replaces the true offset of the pixels when given.
+inline QByteArray bmpFile(const DibSpec& spec, std::int64_t bitsOffset = -1)
+{
+    const QByteArray dib = packedDib(spec);
+    QByteArray out("BM");
+    putU32(out, std::uint32_t(14 + dib.size()));
+    putU32(out, 0);
+    putU32(out, bitsOffset >= 0 ? std::uint32_t(bitsOffset) : std::uint32_t(14 + dib.size() - spec.bits.size()));
+    return out + dib;
+}
+
+struct IconImage {
+    std::uint8_t width = 0; // 0 means 256
+    std::uint8_t height = 0;
+    std::uint16_t planes = 1; // the hotspot's x in a cursor
+    std::uint16_t bitCount = 32; // the hotspot's y in a cursor
+    QByteArray data;             // a packed DIB with its mask, or a PNG stream
+    std::int64_t offset = -1;    // replaces the true offset when given
+};
+
+inline QByteArray iconFile(const std::vector<IconImage>& images, std::uint16_t type = 1)
+{
+    QByteArray out;
+    putU16(out, 0);
+    putU16(out, type);
+    putU16(out, std::uint16_t(images.size()));
+    std::uint32_t offset = std::uint32_t(6 + 16 * images.size());
+    for (const IconImage& image : images) {
+        out.append(char(image.width));
+        out.append(char(image.height));
+        out.append(char(0));
+        out.append(char(0));
+        putU16(out, image.planes);
+        putU16(out, image.bitCount);
+        putU32(out, std::uint32_t(image.data.size()));
+        putU32(out, image.offset >= 0 ? std::uint32_t(image.offset) : offset);
+        offset += std::uint32_t(image.data.size());
+    }
+    for (const IconImage& image : images)
+        out += image.data;
+    return out;
+}
+
+} // namespace kestrel::picture::test
