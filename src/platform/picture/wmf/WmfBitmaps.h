@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QImage>
+
+#include <memory>
+#include <optional>
+
+namespace kestrel::picture::wmf {
+
+// Bitmaps decoded for one metafile share one pixel budget, so that a small file of many
+// highly compressed bitmaps cannot make the player hold gigabytes.
+class BitmapBudget {
+public:
+    explicit BitmapBudget(qint64 pixels) : remaining_(pixels) {}
+    qint64 remaining() const { return remaining_; }
+    void spend(qint64 pixels) { remaining_ -= pixels; }
+
+private:
+    qint64 remaining_;
+};
+
+struct DecodedDib {
+    std::shared_ptr<const QImage> image;
+    bool bottomUp = true; // the file's first row is the picture's bottom one
+};
+
+// A packed DIB (information header, colour table, bits), or nothing when it cannot be decoded
+// within the budget.
+std::optional<DecodedDib> decodeRecordDib(QByteArrayView dib, BitmapBudget& budget);
+
+// Whether bytes start like a DIB information header rather than a device-dependent bitmap.
+bool startsWithDibHeader(QByteArrayView bytes);
+
+// A device-dependent bitmap: its 10-byte header with the bits right after it (`bitsOffset`
+// bytes on), or nothing when its depth is not one of 1, 16, 24 or 32 or it is cut short.
+std::optional<QImage> decodeBitmap16(QByteArrayView bitmap, qsizetype bitsOffset, BitmapBudget& budget);
+
+} // namespace kestrel::picture::wmf

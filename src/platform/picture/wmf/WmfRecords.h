@@ -1,0 +1,187 @@
+#pragma once
+
+#include <QBrush>
+#include <QColor>
+#include <QImage>
+#include <QPen>
+#include <QPoint>
+#include <QPolygon>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <variant>
+#include <vector>
+
+// The parsed form of a metafile: every record checked against its own size once, at decode time,
+// so that playback never looks at a byte again and never meets a value it cannot use.
+namespace kestrel::picture::wmf {
+
+// A colour as the file states it: plain RGB, or an index into the selected palette, which is only
+// known during playback.
+struct ColorRef {
+    std::uint32_t value = 0;
+    bool isPaletteIndex() const { return (value >> 24) == 1; }
+    int paletteIndex() const { return int(value & 0xFFFF); }
+    QRgb rgb() const { return qRgb(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF)); }
+};
+
+// ----- objects of the object table -----
+
+struct PenObject {
+    enum Style { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4, Null = 5, InsideFrame = 6 };
+    int style = Solid;
+    int width = 0; // logical units; 0 is one device pixel
+    ColorRef color;
+    Qt::PenCapStyle cap = Qt::RoundCap;
+    Qt::PenJoinStyle join = Qt::RoundJoin;
+};
+
+struct BrushObject {
+    enum Style { Solid = 0, Null = 1, Hatched = 2, Pattern = 3 };
+    int style = Solid;
+    ColorRef color;
+    Qt::BrushStyle hatch = Qt::HorPattern;
+    QImage pattern; // set for Pattern; its cells are device pixels
+    bool monochromePattern = false; // set bits take the background colour, clear ones the text colour
+};
+
+struct FontObject {
+    int height = 0; // negative: em height; positive: cell height; logical units
+    int width = 0;
+    int escapement = 0; // tenths of a degree, counter-clockwise
+    int weight = 400;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    int charset = 0;
+    int pitchAndFamily = 0;
+    QString face;
+};
+
+struct PaletteObject {
+    std::vector<QRgb> colors;
+};
+
+// A region as rectangles in logical units: mapped to the device when it is selected for clipping
+// or painted, as the device context would.
+struct RegionObject {
+    std::vector<QRect> rects;
+};
+
+// An object record whose content could not be used still takes its slot, so the indices of
+// the objects after it stay right.
+struct UnusableObject {};
+
+using GdiObject = std::variant<UnusableObject, PenObject, BrushObject, FontObject, PaletteObject, RegionObject>;
+
+// ----- records -----
+
+struct CreateObject {
+    std::shared_ptr<const GdiObject> object;
+};
+
+struct ObjectIndexRecord {
+    enum Kind { Select, Delete, SelectClipRegion, SelectPalette };
+    Kind kind;
+    int index;
+};
+
+// A state value that is a single number.
+struct SetValue {
+    enum Kind { BkMode, MapMode, Rop2, PolyFillMode, TextAlign, TextCharExtra };
+    Kind kind;
+    int value;
+};
+
+struct SetColor {
+    enum Kind { Background, Text };
+    Kind kind;
+    ColorRef color;
+};
+
+struct SetPoint {
+    enum Kind { WindowOrg, WindowExt, ViewportOrg, ViewportExt, OffsetWindowOrg, OffsetViewportOrg, MoveTo, OffsetClip };
+    Kind kind;
+    QPoint point;
+};
+
+struct ScaleExtent {
+    enum Kind { Window, Viewport };
+    Kind kind;
+    int xNum, xDenom, yNum, yDenom;
+};
+
+struct SaveDc {};
+struct RestoreDc {
+    int which; // negative: relative to the newest saved state; positive: an absolute level
+};
+
+struct ClipRect {
+    enum Kind { Intersect, Exclude };
+    Kind kind;
+    QRect rect;
+};
+
+struct LineTo {
+    QPoint point;
+};
+
+struct Poly {
+    enum Kind { Polygon, Polyline };
+    Kind kind;
+    QPolygon points;
+};
+
+struct PolyPolygon {
+    std::vector<QPolygon> polygons;
+};
+
+struct Shape {
+    enum Kind { Rectangle, Ellipse, RoundRect, Arc, Pie, Chord };
+    Kind kind;
+    QRect box; // as the file gives it: left, top, right, bottom
+    QPoint start; // Arc, Pie, Chord: the radial points; RoundRect: the corner ellipse size
+    QPoint end;
+};
+
+struct SetPixel {
+    QPoint point;
+    ColorRef color;
+};
+
+struct Text {
+    enum Option { Opaque = 0x0002, Clipped = 0x0004 };
+    QPoint origin;
+    QByteArray bytes; // decoded at playback by the selected font's charset
+    int options = 0;
+    QRect box;
+    std::vector<int> advances; // one per byte, logical units; empty when the file gives none
+};
+
+// Every bitmap record: a source picture (or none, for pattern-only operations) stretched into a
+// destination with a raster operation.
+struct Blit {
+    std::uint32_t rop = 0;
+    QRect destination; // may have a negative width or height: a mirrored copy
+    QRect source;      // in the image's pixels, top-left origin
+    std::shared_ptr<const QImage> image;
+};
+
+struct RegionPaint {
+    enum Kind { Fill, Frame, Paint, Invert };
+    Kind kind;
+    int region;
+    int brush; // Fill and Frame
+    QSize frame; // Frame: the border's width and height
+};
+
+using Record = std::variant<CreateObject, ObjectIndexRecord, SetValue, SetColor, SetPoint, ScaleExtent, SaveDc, RestoreDc,
+                            ClipRect, LineTo, Poly, PolyPolygon, Shape, SetPixel, Text, Blit, RegionPaint>;
+
+// Playback constants of the device context.
+enum MapMode { MmText = 1, MmLoMetric, MmHiMetric, MmLoEnglish, MmHiEnglish, MmTwips, MmIsotropic, MmAnisotropic };
+enum BkMode { Transparent = 1, Opaque = 2 };
+
+} // namespace kestrel::picture::wmf
