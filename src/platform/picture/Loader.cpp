@@ -2,6 +2,7 @@
 #include "platform/picture/ByteReader.h"
 #include "platform/picture/bmp/BmpDecoder.h"
 #include "platform/picture/ico/IcoDecoder.h"
+#include "platform/picture/wmf/WmfPlayer.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,9 +93,9 @@ Result<Picture> decodeBitmapPicture(QByteArrayView bytes)
     return Picture::fromImage(std::move(image).value());
 }
 
-Result<Picture> decodeMetafilePicture(QByteArrayView)
+Result<Picture> decodeMetafilePicture(QByteArrayView bytes)
 {
-    return Error::withDetail(ErrInvalidPicture, QStringLiteral("metafiles cannot be shown yet"));
+    return decodeWmf(bytes);
 }
 
 // ENOENT does not say which part of the path is missing; the windows tell the two apart.
