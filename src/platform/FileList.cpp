@@ -4,6 +4,7 @@
 #include "platform/PathRules.h"
 #include "platform/Volumes.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -61,6 +62,8 @@ Status FileList::SetFileName(const QString& text)
     const PathStyle style = nativePathStyle();
     if (!hasDirectoryPart(text, style))
         return applyName(text);
+    if (const QString whole = absoluteDirectory(text, path_); QFileInfo(whole).isDir())
+        return SetPath(whole);
     if (Status moved = SetPath(directoryPartOf(text, style)); !moved)
         return moved;
     const QString name = fileNameOf(text, style);

@@ -25,8 +25,9 @@ public:
 
     // The current entry's name, empty when there is none.
     QString FileName() const;
-    // A text with a directory part moves the list there (a name part after it is then applied as
-    // below); a text with wildcards becomes the pattern; a plain name makes the matching entry
+    // A text with a directory part moves the list there: to the whole text when it names a
+    // directory, otherwise to the part before the last separator, and what follows is applied as
+    // below; a text with wildcards becomes the pattern; a plain name makes the matching entry
     // current and the only one selected, an exact match before one that differs in letter case.
     // Errors: those of SetPath, file not found, bad file name for an empty text.
     Status SetFileName(const QString& text);

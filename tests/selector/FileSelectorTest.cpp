@@ -1,0 +1,543 @@
+#include "selector/FileOpen.h"
+
+#include "platform/Environment.h"
+#include "platform/MessageBox.h"
+#include "platform/PathRules.h"
+#include "platform/Volumes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace kestrel;
+
+namespace {
+
+struct Message {
+    QString text;
+    int style = 0;
+    QString title;
+    friend bool operator==(const Message&, const Message&) = default;
+};
+
+// What one run of the File Selector gave.
+struct Run {
+    Flag result = FlagFalse;
+    bool shown = false;
+    // Whether the dialog was still open when the test's actions had run.
+    bool leftOpen = false;
+};
+
+FileOpen* loadedSelector()
+{
+    for (Form* form : LoadedForms()) {
+        if (auto* selector = dynamic_cast<FileOpen*>(form))
+            return selector;
+    }
+    return nullptr;
+}
+
+// Runs the File Selector and acts on it once it shows. Whatever the actions leave open is
+// cancelled, so that a failed check never leaves the modal dialog waiting.
+Run runSelector(const std::function<void(FileOpen&)>& act = {})
+{
+    Run run;
+    QTimer whenShown;
+    whenShown.setSingleShot(true);
+    QObject::connect(&whenShown, &QTimer::timeout, [&] {
+        FileOpen* dialog = loadedSelector();
+        if (!dialog)
+            return;
+        run.shown = true;
+        dialog->window()->activateWindow();
+        (void)QTest::qWaitForWindowActive(dialog->window());
+        if (act)
+            act(*dialog);
+        run.leftOpen = dialog->IsLoaded();
+        if (run.leftOpen)
+            dialog->Command2_Click();
+    });
+    whenShown.start(0);
+    run.result = RunFileSelector();
+    return run;
+}
+
+void clickEntry(QListWidget* list, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualItemRect(list->item(row)).center());
+}
+
+void chooseFilter(FileOpen& dialog, int index)
+{
+    dialog.Combo1->setCurrentIndex(index);
+    emit dialog.Combo1->activated(index);
+}
+
+void typeAndEnter(FileOpen& dialog, const QString& text)
+{
+    dialog.Text1->setText(text);
+    QTest::keyClick(dialog.Text1, Qt::Key_Return);
+}
+
+QWidget* nextTabStop(QWidget* widget)
+{
+    QWidget* next = widget->nextInFocusChain();
+    while (next != widget && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    return next;
+}
+
+QString driveOfDirectory(const QString& directory)
+{
+    const Result<Volume> volume = volumeOfPath(directory);
+    return volume ? driveText(volume.value()) : QString();
+}
+
+} // namespace
+
+// A small tree of pictures by name, a subdirectory, and two directories that the replaced volume
+// source offers as drives: "stick" (ready) and "usb" (not ready).
+class FileSelectorTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void designPlacesEveryControl();
+    void firstRunOpensWithTheBitmapFilter();
+    void navigationKeepsListsAndPathLineInStep_data();
+    void navigationKeepsListsAndPathLineInStep();
+    void singleMatchingFileBecomesCurrentWithoutAClick();
+    void driveNotReadyIsReportedAndTheDriveListGoesBack();
+    void deletedStartDirectoryFailsEveryRun();
+    void startDriveNotReadyFallsBackToTheProgramDirectory();
+    void programDirectoryUnreachableTooFails();
+    void clicksShowTheSelectedNames();
+    void confirmingGivesFullPathsInListOrder_data();
+    void confirmingGivesFullPathsInListOrder();
+    void typedEntryIsValidatedAndApplied_data();
+    void typedEntryIsValidatedAndApplied();
+    void typedExactNameConfirmsIt();
+    void okWithNothingSelectedStaysOpenButKeepsTheDirectory();
+    void everyWayOfClosingWithoutOkCancels_data();
+    void everyWayOfClosingWithoutOkCancels();
+
+private:
+    QString at(const QString& relative) const { return QDir::cleanPath(tree_->path() + u'/' + relative); }
+    void verifyInStep(FileOpen& dialog, const QString& relative, const QString& pattern) const;
+
+    std::optional<QTemporaryDir> tree_;
+    std::vector<Volume> volumes_;
+    std::vector<Message> messages_;
+};
+
+void FileSelectorTest::init()
+{
+    tree_.emplace();
+    QVERIFY(tree_->isValid());
+    for (const char* dir : {"Sub", "stick/inner", "usb"})
+        QVERIFY(QDir().mkpath(at(QLatin1String(dir))));
+    for (const char* name : {"a.bmp", "b.bmp", "C.BMP", "d.bmp", "one.cur", "x.ico", "y.ico", "README", "Sub/s.bmp",
+                             "Sub/s.ico", "stick/inner/t.bmp"}) {
+        QFile file(at(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    volumes_ = {Volume{"/", "root", true}, Volume{at("stick"), "STICK", true}, Volume{at("usb"), "USB", false}};
+    setVolumeSource([this] { return volumes_; });
+    messages_.clear();
+    setMessageBoxHandler([this](const QString& text, int style, const QString& title) {
+        messages_.push_back({text, style, title});
+    });
+    ViewerRegistry::SelectedFiles.clear();
+    ViewerRegistry::CurrentPath = at("");
+}
+
+void FileSelectorTest::cleanup()
+{
+    QVERIFY(!loadedSelector());
+    setMessageBoxHandler({});
+    setVolumeSource({});
+    tree_.reset();
+}
+
+void FileSelectorTest::verifyInStep(FileOpen& dialog, const QString& relative, const QString& pattern) const
+{
+    const QString directory = at(relative);
+    QCOMPARE(dialog.Dir1->Path(), directory);
+    QCOMPARE(dialog.File1->Path(), directory);
+    QCOMPARE(dialog.File1->Pattern(), pattern);
+    QCOMPARE(dialog.Label1->text(), joinPath(directory, pattern, PathStyle::Posix));
+    QCOMPARE(dialog.Text1->text(), pattern);
+    QCOMPARE(dialog.Drive1->Drive(), driveOfDirectory(directory));
+}
+
+void FileSelectorTest::designPlacesEveryControl()
+{
+    runSelector([](FileOpen& dialog) {
+        QWidget* window = dialog.window();
+        QCOMPARE(window->objectName(), QStringLiteral("FileOpen"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("File Selector"));
+        QCOMPARE(window->size(), QSize(302, 261));
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        QVERIFY(!(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
+        // Centred in twips: (9000 - 3915) / 2 = 2542.5 twips down, 169.5 pixels, shown at 170.
+        QCOMPARE(window->pos(), QPoint(249, 170));
+        // At 96 dpi a pixel is 15 twips; the tab order follows the table.
+        const std::pair<const char*, QRect> design[] = {
+            {"Text1", QRect(4, 4, 293, 22)},      {"Dir1", QRect(4, 44, 137, 137)},
+            {"File1", QRect(152, 44, 145, 121)},  {"Drive1", QRect(4, 194, 137, 21)},
+            {"Combo1", QRect(152, 194, 145, 21)}, {"Command1", QRect(76, 232, 65, 21)},
+            {"Command2", QRect(152, 232, 65, 21)},
+        };
+        QWidget* previous = nullptr;
+        for (const auto& [name, rect] : design) {
+            QWidget* control = window->findChild<QWidget*>(QLatin1String(name));
+            QVERIFY2(control, name);
+            QCOMPARE(control->geometry(), rect);
+            if (previous)
+                QCOMPARE(nextTabStop(previous), control);
+            previous = control;
+        }
+        QCOMPARE(window->findChild<QLabel*>("Label1")->geometry(), QRect(4, 28, 293, 13));
+        for (QPushButton* button : {dialog.Command1.data(), dialog.Command2.data()})
+            QVERIFY(!button->isDefault() && !button->autoDefault());
+        QStringList filters;
+        for (int i = 0; i < dialog.Combo1->count(); ++i)
+            filters << dialog.Combo1->itemText(i);
+        QCOMPARE(filters, (QStringList{"All Files(*.*)", "Bitmap Files(*.bmp)", "Cursor Files(*.cur)",
+                                       "DIB Files(*.dib)", "Icon Files(*.ico)", "Metafiles(*.wmf)"}));
+    });
+}
+
+void FileSelectorTest::firstRunOpensWithTheBitmapFilter()
+{
+    const Run run = runSelector([this](FileOpen& dialog) {
+        verifyInStep(dialog, "", "*.bmp");
+        QCOMPARE(dialog.Combo1->currentText(), QStringLiteral("Bitmap Files(*.bmp)"));
+        QCOMPARE(dialog.Text1->selectedText(), QStringLiteral("*.bmp"));
+        QCOMPARE(dialog.window()->focusWidget(), dialog.Text1.data());
+        QCOMPARE(dialog.File1->Entries(), (QStringList{"a.bmp", "b.bmp", "C.BMP", "d.bmp"}));
+        QVERIFY(dialog.File1->SelectedEntries().isEmpty());
+    });
+    QVERIFY(run.shown);
+    QCOMPARE(run.result, FlagFalse);
+    QVERIFY(messages_.empty());
+}
+
+enum class Navigation { Filter, DoubleClickDirectory, EnterOnDirectory, TypedPath, Drive, DriveAndBack };
+Q_DECLARE_METATYPE(Navigation)
+
+void FileSelectorTest::navigationKeepsListsAndPathLineInStep_data()
+{
+    QTest::addColumn<Navigation>("navigation");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("filter choice") << Navigation::Filter << "Icon Files(*.ico)" << "" << "*.ico";
+    QTest::newRow("double-click on a subdirectory") << Navigation::DoubleClickDirectory << "Sub" << "Sub" << "*.bmp";
+    QTest::newRow("Enter on a subdirectory") << Navigation::EnterOnDirectory << "Sub" << "Sub" << "*.bmp";
+    QTest::newRow("Enter on the parent") << Navigation::EnterOnDirectory << ".." << ".." << "*.bmp";
+    QTest::newRow("typed path") << Navigation::TypedPath << "Sub" << "Sub" << "*.bmp";
+    QTest::newRow("typed path, trailing separator") << Navigation::TypedPath << "Sub/" << "Sub" << "*.bmp";
+    QTest::newRow("typed path on another drive")
+        << Navigation::TypedPath << "stick/inner" << "stick/inner" << "*.bmp";
+    QTest::newRow("drive change opens its root") << Navigation::Drive << "stick" << "stick" << "*.bmp";
+    QTest::newRow("drive change and back") << Navigation::DriveAndBack << "stick" << "" << "*.bmp";
+}
+
+void FileSelectorTest::navigationKeepsListsAndPathLineInStep()
+{
+    QFETCH(Navigation, navigation);
+    QFETCH(QString, target);
+    QFETCH(QString, directory);
+    QFETCH(QString, pattern);
+    // Highlights the target directory's entry and gives its centre.
+    const auto highlight = [&](FileOpen& dialog) {
+        const int row = int(dialog.Dir1->EntryPaths().indexOf(at(target)));
+        dialog.Dir1->setCurrentRow(row);
+        return row < 0 ? QPoint(-1, -1) : dialog.Dir1->visualItemRect(dialog.Dir1->item(row)).center();
+    };
+    const auto chooseDrive = [](FileOpen& dialog, const QString& text) {
+        dialog.Drive1->setCurrentIndex(dialog.Drive1->findText(text));
+    };
+    runSelector([&](FileOpen& dialog) {
+        switch (navigation) {
+        case Navigation::Filter: chooseFilter(dialog, dialog.Combo1->findText(target)); break;
+        case Navigation::DoubleClickDirectory:
+            QTest::mouseDClick(dialog.Dir1->viewport(), Qt::LeftButton, {}, highlight(dialog));
+            break;
+        case Navigation::EnterOnDirectory:
+            highlight(dialog);
+            QTest::keyClick(dialog.Dir1, Qt::Key_Return);
+            break;
+        case Navigation::TypedPath: typeAndEnter(dialog, at("") + u'/' + target); break;
+        case Navigation::Drive: chooseDrive(dialog, driveOfDirectory(at(target))); break;
+        case Navigation::DriveAndBack:
+            chooseDrive(dialog, driveOfDirectory(at(target)));
+            chooseDrive(dialog, QStringLiteral("/ [root]"));
+            break;
+        }
+        verifyInStep(dialog, directory, pattern);
+        QCOMPARE(dialog.Pointer(), MousePointer::Default);
+    });
+    QVERIFY(messages_.empty());
+}
+
+void FileSelectorTest::singleMatchingFileBecomesCurrentWithoutAClick()
+{
+    runSelector([](FileOpen& dialog) {
+        chooseFilter(dialog, 2);
+        QCOMPARE(dialog.File1->FileName(), QStringLiteral("one.cur"));
+        QCOMPARE(dialog.File1->SelectedEntries(), QStringList{"one.cur"});
+        QCOMPARE(dialog.window()->focusWidget(), dialog.File1.data());
+        QCOMPARE(dialog.Text1->text(), QStringLiteral("*.cur"));
+        QVERIFY(ViewerRegistry::SelectedFiles.isEmpty());
+    });
+}
+
+void FileSelectorTest::driveNotReadyIsReportedAndTheDriveListGoesBack()
+{
+    runSelector([this](FileOpen& dialog) {
+        QVERIFY(dialog.Dir1->SetPath(at("Sub")).ok());
+        dialog.Drive1->setCurrentIndex(dialog.Drive1->findText(at("usb") + QStringLiteral(" [USB]")));
+        QCOMPARE(messages_, (std::vector<Message>{
+                                {"68Device unavailable. No disk in drive?", MessageWarning, "Drive Error"}}));
+        verifyInStep(dialog, "Sub", "*.bmp");
+        QCOMPARE(dialog.Pointer(), MousePointer::Default);
+    });
+}
+
+void FileSelectorTest::deletedStartDirectoryFailsEveryRun()
+{
+    ViewerRegistry::CurrentPath = at("gone") + u'/';
+    const Message expected{"Error 76 getting filename(s): Path not found", MessageWarning, "Kestrel"};
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        const Run run = runSelector();
+        QCOMPARE(run.result, FlagFalse);
+        QVERIFY(!run.shown);
+        QVERIFY(!loadedSelector());
+        QCOMPARE(messages_.size(), std::size_t(attempt));
+        QCOMPARE(messages_.back(), expected);
+        QCOMPARE(ViewerRegistry::CurrentPath, at("gone") + u'/');
+    }
+}
+
+void FileSelectorTest::startDriveNotReadyFallsBackToTheProgramDirectory()
+{
+    ViewerRegistry::CurrentPath = at("usb") + u'/';
+    const Run run = runSelector([](FileOpen& dialog) {
+        QCOMPARE(dialog.Dir1->Path(), QDir::cleanPath(AppPath()));
+        QCOMPARE(dialog.Label1->text(), joinPath(QDir::cleanPath(AppPath()), "*.bmp", PathStyle::Posix));
+    });
+    QVERIFY(run.shown);
+    QCOMPARE(ViewerRegistry::CurrentPath, AppPath());
+    QVERIFY(messages_.empty());
+}
+
+void FileSelectorTest::programDirectoryUnreachableTooFails()
+{
+    ViewerRegistry::CurrentPath = at("usb") + u'/';
+    volumes_ = {Volume{"/", "root", false}, Volume{at("usb"), "USB", false}};
+    const Run run = runSelector();
+    QVERIFY(!run.shown);
+    QCOMPARE(run.result, FlagFalse);
+    QCOMPARE(messages_, (std::vector<Message>{
+                            {"Error 68 getting filename(s): Device unavailable", MessageWarning, "Kestrel"}}));
+}
+
+void FileSelectorTest::clicksShowTheSelectedNames()
+{
+    runSelector([](FileOpen& dialog) {
+        clickEntry(dialog.File1, 3);
+        QCOMPARE(dialog.Text1->text(), QStringLiteral("d.bmp"));
+        clickEntry(dialog.File1, 0);
+        clickEntry(dialog.File1, 1, Qt::ShiftModifier);
+        clickEntry(dialog.File1, 3, Qt::ControlModifier);
+        QCOMPARE(dialog.Text1->text(), QStringLiteral("a.bmp b.bmp d.bmp"));
+        QCOMPARE(ViewerRegistry::SelectedFiles, (QStringList{"a.bmp", "b.bmp", "d.bmp"}));
+        clickEntry(dialog.File1, 2, Qt::ControlModifier);
+        QCOMPARE(ViewerRegistry::SelectedFiles, (QStringList{"a.bmp", "b.bmp", "C.BMP", "d.bmp"}));
+        for (int row : {0, 1, 3, 2})
+            clickEntry(dialog.File1, row, Qt::ControlModifier);
+        QVERIFY(dialog.File1->SelectedEntries().isEmpty());
+        QCOMPARE(dialog.Text1->text(), QStringLiteral("C.BMP"));
+        QCOMPARE(ViewerRegistry::SelectedFiles, QStringList{"C.BMP"});
+    });
+}
+
+enum class Confirmation { OkButton, EnterInEntryBox, EnterInFileList, DoubleClick };
+Q_DECLARE_METATYPE(Confirmation)
+
+void FileSelectorTest::confirmingGivesFullPathsInListOrder_data()
+{
+    QTest::addColumn<Confirmation>("confirmation");
+    QTest::addColumn<QStringList>("chosen");
+    const QStringList bAndD{"b.bmp", "d.bmp"};
+    QTest::newRow("OK button") << Confirmation::OkButton << bAndD;
+    QTest::newRow("Enter in the entry box, whatever it shows") << Confirmation::EnterInEntryBox << bAndD;
+    QTest::newRow("Enter in the file list") << Confirmation::EnterInFileList << bAndD;
+    QTest::newRow("double-click") << Confirmation::DoubleClick << QStringList{"d.bmp"};
+}
+
+void FileSelectorTest::confirmingGivesFullPathsInListOrder()
+{
+    QFETCH(Confirmation, confirmation);
+    QFETCH(QStringList, chosen);
+    const Run run = runSelector([&](FileOpen& dialog) {
+        if (confirmation != Confirmation::DoubleClick) {
+            clickEntry(dialog.File1, 3);
+            clickEntry(dialog.File1, 1, Qt::ControlModifier);
+        }
+        switch (confirmation) {
+        case Confirmation::OkButton: QTest::mouseClick(dialog.Command1, Qt::LeftButton); break;
+        case Confirmation::EnterInEntryBox: typeAndEnter(dialog, QStringLiteral("no<such|name")); break;
+        case Confirmation::EnterInFileList: QTest::keyClick(dialog.File1, Qt::Key_Enter); break;
+        case Confirmation::DoubleClick:
+            // A user's double-click begins with a click; QTest sends the second half only.
+            clickEntry(dialog.File1, 3);
+            QTest::mouseDClick(dialog.File1->viewport(), Qt::LeftButton, {},
+                               dialog.File1->visualItemRect(dialog.File1->item(3)).center());
+            break;
+        }
+    });
+    QVERIFY(!run.leftOpen);
+    QCOMPARE(run.result, FlagTrue);
+    QCOMPARE(ViewerRegistry::CurrentPath, at("") + u'/');
+    QStringList paths;
+    for (const QString& name : chosen)
+        paths << at(name);
+    QCOMPARE(ViewerRegistry::SelectedFiles, paths);
+    QVERIFY(messages_.empty());
+}
+
+void FileSelectorTest::typedEntryIsValidatedAndApplied_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("entryBox");
+    QTest::addColumn<QStringList>("selected");
+    const QString none;
+    const QString bad = QStringLiteral("Bad File Name");
+    const QString fileError = QStringLiteral("File Error");
+    const QStringList nothing;
+    QTest::newRow("less than") << "a<b" << bad << "a<b is an invalid file name." << "" << "*.bmp" << "*.bmp" << nothing;
+    QTest::newRow("greater than") << "a>b" << bad << "a>b is an invalid file name." << "" << "*.bmp" << "*.bmp" << nothing;
+    QTest::newRow("bar") << "a|b" << bad << "a|b is an invalid file name." << "" << "*.bmp" << "*.bmp" << nothing;
+    QTest::newRow("double quote") << "\"a\"" << bad << "\"a\" is an invalid file name." << "" << "*.bmp" << "*.bmp"
+                                  << nothing;
+    QTest::newRow("name in another case") << "B.BMP" << none << none << "" << "*.bmp" << "B.BMP"
+                                          << QStringList{"b.bmp"};
+    QTest::newRow("pattern") << "*.ico" << none << none << "" << "*.ico" << "*.ico" << nothing;
+    QTest::newRow("two patterns") << "*.ICO;*.cur" << none << none << "" << "*.ICO;*.cur" << "*.ICO;*.cur" << nothing;
+    QTest::newRow("pattern with one match") << "*.cur" << none << none << "" << "*.cur" << "*.cur"
+                                            << QStringList{"one.cur"};
+    QTest::newRow("path") << "{root}/Sub" << none << none << "Sub" << "*.bmp" << "*.bmp" << nothing;
+    QTest::newRow("path and pattern") << "{root}/Sub/*.ico" << none << none << "Sub" << "*.ico" << "*.ico"
+                                      << QStringList{"s.ico"};
+    QTest::newRow("path and name") << "{root}/Sub/s.bmp" << none << none << "Sub" << "*.bmp" << "*.bmp"
+                                   << QStringList{"s.bmp"};
+    QTest::newRow("missing name") << "zzz.bmp" << fileError << "File not found." << "" << "*.bmp" << "zzz.bmp"
+                                  << nothing;
+    QTest::newRow("empty") << "" << fileError << "Bad file name or number." << "" << "*.bmp" << "" << nothing;
+    QTest::newRow("missing path") << "{root}/gone/" << fileError << "Path not found." << "" << "*.bmp"
+                                  << "{root}/gone/" << nothing;
+    QTest::newRow("path on a drive not ready")
+        << "{root}/usb/" << "Drive Error" << "Device unavailable. No disk in drive?" << "" << "*.bmp"
+        << "{root}/usb/" << nothing;
+}
+
+void FileSelectorTest::typedEntryIsValidatedAndApplied()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    QFETCH(QString, directory);
+    QFETCH(QString, pattern);
+    QFETCH(QString, entryBox);
+    QFETCH(QStringList, selected);
+    const QString root = at("");
+    const Run run = runSelector([&](FileOpen& dialog) {
+        typeAndEnter(dialog, QString(typed).replace(QStringLiteral("{root}"), root));
+        QVERIFY(dialog.IsLoaded());
+        QCOMPARE(dialog.Dir1->Path(), at(directory));
+        QCOMPARE(dialog.File1->Path(), at(directory));
+        QCOMPARE(dialog.File1->Pattern(), pattern);
+        QCOMPARE(dialog.Label1->text(), joinPath(at(directory), pattern, PathStyle::Posix));
+        QCOMPARE(dialog.Text1->text(), QString(entryBox).replace(QStringLiteral("{root}"), root));
+        QCOMPARE(dialog.Text1->selectedText(), dialog.Text1->text());
+        QCOMPARE(dialog.File1->SelectedEntries(), selected);
+        QCOMPARE(dialog.Combo1->currentText(), QStringLiteral("Bitmap Files(*.bmp)"));
+    });
+    QVERIFY(run.leftOpen);
+    const std::vector<Message> expected =
+        title.isEmpty() ? std::vector<Message>{} : std::vector<Message>{{message, MessageWarning, title}};
+    QCOMPARE(messages_, expected);
+}
+
+void FileSelectorTest::okWithNothingSelectedStaysOpenButKeepsTheDirectory()
+{
+    ViewerRegistry::SelectedFiles = QStringList{"left over"};
+    const Run run = runSelector([this](FileOpen& dialog) {
+        QVERIFY(dialog.Dir1->SetPath(at("Sub")).ok());
+        QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+        QVERIFY(dialog.IsLoaded());
+        QCOMPARE(ViewerRegistry::CurrentPath, at("Sub") + u'/');
+    });
+    QVERIFY(run.leftOpen);
+    QCOMPARE(run.result, FlagFalse);
+    QCOMPARE(ViewerRegistry::CurrentPath, at("Sub") + u'/');
+}
+
+void FileSelectorTest::typedExactNameConfirmsIt()
+{
+    const Run run = runSelector([](FileOpen& dialog) {
+        clickEntry(dialog.File1, 0);
+        typeAndEnter(dialog, QStringLiteral("C.BMP"));
+    });
+    QVERIFY(!run.leftOpen);
+    QCOMPARE(run.result, FlagTrue);
+    QCOMPARE(ViewerRegistry::SelectedFiles, QStringList{at("C.BMP")});
+    QVERIFY(messages_.empty());
+}
+
+enum class Closing { CancelButton, Escape, CloseBox };
+Q_DECLARE_METATYPE(Closing)
+
+void FileSelectorTest::everyWayOfClosingWithoutOkCancels_data()
+{
+    QTest::addColumn<Closing>("closing");
+    QTest::newRow("Cancel") << Closing::CancelButton;
+    QTest::newRow("Escape") << Closing::Escape;
+    QTest::newRow("close box") << Closing::CloseBox;
+}
+
+void FileSelectorTest::everyWayOfClosingWithoutOkCancels()
+{
+    QFETCH(Closing, closing);
+    const Run run = runSelector([&](FileOpen& dialog) {
+        clickEntry(dialog.File1, 0);
+        clickEntry(dialog.File1, 1, Qt::ControlModifier);
+        QCOMPARE(ViewerRegistry::SelectedFiles, (QStringList{"a.bmp", "b.bmp"}));
+        switch (closing) {
+        case Closing::CancelButton: QTest::mouseClick(dialog.Command2, Qt::LeftButton); break;
+        case Closing::Escape: QTest::keyClick(dialog.File1, Qt::Key_Escape); break;
+        case Closing::CloseBox: dialog.window()->close(); break;
+        }
+    });
+    QVERIFY(run.shown);
+    QVERIFY(!run.leftOpen);
+    QCOMPARE(run.result, FlagFalse);
+    QVERIFY(ViewerRegistry::SelectedFiles.isEmpty());
+    QCOMPARE(ViewerRegistry::CurrentPath, at(""));
+}
+
+QTEST_MAIN(FileSelectorTest)
+#include "FileSelectorTest.moc"
