@@ -186,6 +186,9 @@ QString absoluteDirectory(const QString& text, const QString& base)
 
 Status checkDirectory(const QString& directory)
 {
+    // The system calls would stop reading at a NUL and look at another directory than named.
+    if (directory.contains(QChar(0)))
+        return Error::fromNumber(ErrBadFileName);
     if (const Result<Volume> volume = volumeOfPath(directory); !volume)
         return volume.error();
     return openAndListable(directory);

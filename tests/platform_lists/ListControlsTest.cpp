@@ -127,6 +127,8 @@ void ListControlsTest::dirListRefusesWhatItCannotOpen_data()
     QTest::newRow("a file") << "b.bmp" << int(ErrPathNotFound);
     QTest::newRow("below a file") << "b.bmp/x" << int(ErrPathNotFound);
     QTest::newRow("drive not ready") << "usb" << int(ErrDeviceUnavailable);
+    QTest::newRow("NUL inside") << QStringLiteral("Sub") + QChar(0) + QStringLiteral("x") << int(ErrBadFileName);
+    QTest::newRow("name too long") << QString(5000, u'n') << int(ErrBadFileName);
     QTest::newRow("closed directory") << "closed" << int(ErrPermissionDenied);
 }
 

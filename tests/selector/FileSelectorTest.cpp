@@ -111,6 +111,7 @@ private slots:
     void firstRunOpensWithTheBitmapFilter();
     void navigationKeepsListsAndPathLineInStep_data();
     void navigationKeepsListsAndPathLineInStep();
+    void startDirectoryOnAnotherDriveOpensThere();
     void singleMatchingFileBecomesCurrentWithoutAClick();
     void driveNotReadyIsReportedAndTheDriveListGoesBack();
     void deletedStartDirectoryFailsEveryRun();
@@ -288,6 +289,16 @@ void FileSelectorTest::navigationKeepsListsAndPathLineInStep()
     QVERIFY(messages_.empty());
 }
 
+void FileSelectorTest::startDirectoryOnAnotherDriveOpensThere()
+{
+    ViewerRegistry::CurrentPath = at("stick/inner") + u'/';
+    const Run run = runSelector([this](FileOpen& dialog) {
+        verifyInStep(dialog, "stick/inner", "*.bmp");
+        QCOMPARE(dialog.File1->Entries(), QStringList{"t.bmp"});
+    });
+    QVERIFY(run.shown);
+}
+
 void FileSelectorTest::singleMatchingFileBecomesCurrentWithoutAClick()
 {
     runSelector([](FileOpen& dialog) {
@@ -367,6 +378,9 @@ void FileSelectorTest::clicksShowTheSelectedNames()
         QVERIFY(dialog.File1->SelectedEntries().isEmpty());
         QCOMPARE(dialog.Text1->text(), QStringLiteral("C.BMP"));
         QCOMPARE(ViewerRegistry::SelectedFiles, QStringList{"C.BMP"});
+        QVERIFY(dialog.Text1->selectedText().isEmpty());
+        dialog.Text1->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(dialog.Text1->selectedText(), QStringLiteral("C.BMP"));
     });
 }
 
