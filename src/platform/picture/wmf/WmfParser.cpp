@@ -329,7 +329,7 @@ GdiObject parseRegion(Params& params)
         if (std::optional<std::vector<QRect>> rects = parseRegionScans(bytes, fixedPart))
             return RegionObject{std::move(*rects)};
     }
-    return RegionObject{};
+    return UnusableObject{};
 }
 
 // ----- state -----
