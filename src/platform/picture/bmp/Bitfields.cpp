@@ -34,12 +34,30 @@ std::uint32_t BitfieldChannel::scaled(std::uint32_t value) const
     return scaleToByte(value, fieldMax_) << outputShift_;
 }
 
-BitfieldConverter::BitfieldConverter(const ChannelMasks& masks, bool hasAlpha)
+BitfieldConverter::BitfieldConverter(const ChannelMasks& masks, bool hasAlpha, int bitCount)
     : red_(masks.red, 16), green_(masks.green, 8), blue_(masks.blue, 0), alpha_(masks.alpha, 24),
       hasAlpha_(hasAlpha && masks.alpha != 0)
 {
     byteChannels_ = red_.width() == 8 && green_.width() == 8 && blue_.width() == 8
                     && (!hasAlpha_ || alpha_.width() == 8);
+    if (bitCount != 16)
+        return;
+    buildPixels16();
+}
+
+void BitfieldConverter::buildPixels16()
+{
+    pixels16_.resize(65536);
+    std::uint32_t* pixels = pixels16_.data();
+    for (std::uint32_t raw = 0; raw < 65536; ++raw)
+        pixels[raw] = red_(raw) | green_(raw) | blue_(raw);
+    if (!hasAlpha_) {
+        for (std::uint32_t raw = 0; raw < 65536; ++raw)
+            pixels[raw] |= 0xFF000000u;
+        return;
+    }
+    for (std::uint32_t raw = 0; raw < 65536; ++raw)
+        pixels[raw] = qPremultiply(pixels[raw] | alpha_(raw));
 }
 
 std::uint32_t BitfieldConverter::pixel(std::uint32_t raw) const
@@ -52,8 +70,9 @@ std::uint32_t BitfieldConverter::pixel(std::uint32_t raw) const
 
 void BitfieldConverter::convertRow16(const uchar* source, std::uint32_t* target, qint64 width) const
 {
+    const std::uint32_t* pixels = pixels16_.data();
     for (qint64 x = 0; x < width; ++x)
-        target[x] = pixel(qFromLittleEndian<quint16>(source + 2 * x));
+        target[x] = pixels[qFromLittleEndian<quint16>(source + 2 * x)];
 }
 
 void BitfieldConverter::convertRow32(const uchar* source, std::uint32_t* target, qint64 width) const

@@ -35,13 +35,14 @@ private:
 // Turns rows of 16- or 32-bit pixels into paint-ready RGB32 or premultiplied ARGB32.
 class BitfieldConverter {
 public:
-    BitfieldConverter(const ChannelMasks& masks, bool hasAlpha);
+    BitfieldConverter(const ChannelMasks& masks, bool hasAlpha, int bitCount);
 
     void convertRow16(const uchar* source, std::uint32_t* target, qint64 width) const;
     void convertRow32(const uchar* source, std::uint32_t* target, qint64 width) const;
 
 private:
     std::uint32_t pixel(std::uint32_t raw) const;
+    void buildPixels16();
     void convertRow32ByteChannels(const uchar* source, std::uint32_t* target, qint64 width) const;
 
     BitfieldChannel red_;
@@ -50,6 +51,8 @@ private:
     BitfieldChannel alpha_;
     bool hasAlpha_;
     bool byteChannels_; // every channel 8 bits wide: shifts alone do, and they vectorise
+    // Every 16-bit pixel's paint-ready value: one lookup per pixel, whatever the masks.
+    std::vector<std::uint32_t> pixels16_;
 };
 
 // 8-bit channel value for `value` out of `max`, rounded to nearest.

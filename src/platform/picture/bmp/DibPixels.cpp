@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace kestrel::picture {
 
@@ -46,20 +47,51 @@ Result<QImage> allocate(const DibHeader& header, QImage::Format format)
     return image;
 }
 
-// Expands packed palette indexes, most significant bits first.
+// The colours of every byte of packed 1-, 2- or 4-bit indexes, most significant bits first,
+// so that a row expands a byte at a time instead of a pixel at a time.
 template <int Bits>
-void expandIndexedRow(const uchar* source, std::uint32_t* target, qint64 width, const QRgb* palette)
-{
-    constexpr int perByte = 8 / Bits;
-    constexpr unsigned mask = (1u << Bits) - 1;
-    const qint64 wholeBytes = width / perByte;
-    for (qint64 i = 0; i < wholeBytes; ++i) {
-        const unsigned byte = source[i];
-        for (int k = 0; k < perByte; ++k)
-            target[i * perByte + k] = palette[(byte >> (8 - Bits * (k + 1))) & mask];
+class IndexedByteTable {
+public:
+    static constexpr int kPerByte = 8 / Bits;
+
+    explicit IndexedByteTable(const QRgb* palette)
+    {
+        constexpr unsigned mask = (1u << Bits) - 1;
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            for (int k = 0; k < kPerByte; ++k)
+                colours_[byte][std::size_t(k)] = palette[(byte >> (8 - Bits * (k + 1))) & mask];
+        }
     }
-    for (qint64 k = 0; k < width % perByte; ++k)
-        target[wholeBytes * perByte + k] = palette[(source[wholeBytes] >> (8 - Bits * (k + 1))) & mask];
+
+    void expandRow(const uchar* source, std::uint32_t* target, qint64 width) const
+    {
+        const qint64 wholeBytes = width / kPerByte;
+        for (qint64 i = 0; i < wholeBytes; ++i)
+            std::memcpy(target + i * kPerByte, colours_[source[i]].data(), sizeof(colours_[0]));
+        if (const qint64 rest = width % kPerByte; rest != 0)
+            std::memcpy(target + wholeBytes * kPerByte, colours_[source[wholeBytes]].data(),
+                        std::size_t(rest) * sizeof(std::uint32_t));
+    }
+
+private:
+    std::array<std::array<std::uint32_t, kPerByte>, 256> colours_;
+};
+
+// Eight indexes per load and two pixels per store: the loads and stores, not the lookups,
+// bound this loop.
+void expand8BitRow(const uchar* source, std::uint32_t* target, qint64 width, const QRgb* palette)
+{
+    qint64 x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const std::uint64_t indexes = qFromLittleEndian<quint64>(source + x);
+        for (int k = 0; k < 4; ++k) {
+            const std::uint64_t pair = palette[(indexes >> (16 * k)) & 0xFF]
+                                       | std::uint64_t(palette[(indexes >> (16 * k + 8)) & 0xFF]) << 32;
+            std::memcpy(target + x + 2 * k, &pair, sizeof pair);
+        }
+    }
+    for (; x < width; ++x)
+        target[x] = palette[source[x]];
 }
 
 void expandBgrRow(const uchar* source, std::uint32_t* target, qint64 width)
@@ -118,22 +150,29 @@ void decodeRows(const DibHeader& header, QImage& image, qint64 stride, RowDecode
         decodeRow(bits + row * stride, canvas.storedRow(row), header.width);
 }
 
+template <int Bits>
+void decodeIndexedRows(const DibHeader& header, QImage& image, qint64 stride)
+{
+    const IndexedByteTable<Bits> table(header.palette.data());
+    decodeRows(header, image, stride, [&](const uchar* s, std::uint32_t* t, qint64 w) { table.expandRow(s, t, w); });
+}
+
 void decodeUncompressedRows(const DibHeader& header, QImage& image, qint64 stride)
 {
-    const QRgb* palette = header.palette.data();
-    const auto indexed = [&](auto expand) {
-        decodeRows(header, image, stride, [&](const uchar* s, std::uint32_t* t, qint64 w) { expand(s, t, w, palette); });
-    };
     switch (header.bitCount) {
-    case 1: indexed(expandIndexedRow<1>); return;
-    case 2: indexed(expandIndexedRow<2>); return;
-    case 4: indexed(expandIndexedRow<4>); return;
-    case 8: indexed(expandIndexedRow<8>); return;
+    case 1: decodeIndexedRows<1>(header, image, stride); return;
+    case 2: decodeIndexedRows<2>(header, image, stride); return;
+    case 4: decodeIndexedRows<4>(header, image, stride); return;
+    case 8:
+        decodeRows(header, image, stride, [&](const uchar* s, std::uint32_t* t, qint64 w) {
+            expand8BitRow(s, t, w, header.palette.data());
+        });
+        return;
     case 24: decodeRows(header, image, stride, expandBgrRow); return;
     case 64: decodeRows(header, image, stride, expandLinear64Row); return;
     default: break;
     }
-    const BitfieldConverter converter(header.masks, header.hasAlpha);
+    const BitfieldConverter converter(header.masks, header.hasAlpha, header.bitCount);
     if (header.bitCount == 16)
         decodeRows(header, image, stride, [&](const uchar* s, std::uint32_t* t, qint64 w) { converter.convertRow16(s, t, w); });
     else

@@ -36,6 +36,15 @@ private:
     std::optional<std::uint32_t> readColour();
     void fillUndefinedUntil(qint64 row, qint64 x);
     Error corruptAt(const QString& what) const;
+    // Looking a row up through QImage costs a call and a detach check; runs are often short.
+    std::uint32_t* rowPixels(qint64 index)
+    {
+        if (index != cachedRowIndex_) {
+            cachedRow_ = canvas_.storedRow(index);
+            cachedRowIndex_ = index;
+        }
+        return cachedRow_;
+    }
 
     const DibHeader& header_;
     PixelCanvas& canvas_;
@@ -44,6 +53,8 @@ private:
     qint64 row_ = 0;
     qint64 x_ = 0;
     RleOutcome outcome_;
+    qint64 cachedRowIndex_ = -1;
+    std::uint32_t* cachedRow_ = nullptr;
 };
 
 Result<RleOutcome> RlePlayer::play()
@@ -96,7 +107,7 @@ Status RlePlayer::run(int count)
 {
     if (Status status = checkRoom(count, QStringLiteral("run passes the end of")); !status)
         return status;
-    std::uint32_t* target = canvas_.storedRow(row_) + x_;
+    std::uint32_t* target = rowPixels(row_) + x_;
     x_ += count;
     const std::uint8_t value = std::uint8_t(header_.bits[reader_.position() - 1]);
     switch (header_.compression) {
@@ -138,15 +149,23 @@ Status RlePlayer::literal(int count)
     const std::optional<QByteArrayView> data = reader_.bytes(bytes + bytes % 2);
     if (!data)
         return corruptAt(QStringLiteral("literal is cut short in"));
-    std::uint32_t* target = canvas_.storedRow(row_) + x_;
+    std::uint32_t* target = rowPixels(row_) + x_;
     x_ += count;
-    const auto byte = [&](qint64 i) { return std::uint8_t((*data)[qsizetype(i)]); };
-    for (int i = 0; i < count; ++i) {
-        switch (header_.compression) {
-        case DibCompression::Rle8: target[i] = header_.palette[byte(i)]; break;
-        case DibCompression::Rle4: target[i] = header_.palette[i % 2 == 0 ? byte(i / 2) >> 4 : byte(i / 2) & 0x0F]; break;
-        default: target[i] = qRgb(byte(3 * i + 2), byte(3 * i + 1), byte(3 * i)); break;
-        }
+    const auto* stored = reinterpret_cast<const uchar*>(data->data());
+    const QRgb* palette = header_.palette.data();
+    switch (header_.compression) {
+    case DibCompression::Rle8:
+        for (int i = 0; i < count; ++i)
+            target[i] = palette[stored[i]];
+        break;
+    case DibCompression::Rle4:
+        for (int i = 0; i < count; ++i)
+            target[i] = palette[i % 2 == 0 ? stored[i / 2] >> 4 : stored[i / 2] & 0x0F];
+        break;
+    default:
+        for (int i = 0; i < count; ++i)
+            target[i] = qRgb(stored[3 * i + 2], stored[3 * i + 1], stored[3 * i]);
+        break;
     }
     return {};
 }
@@ -178,14 +197,14 @@ void RlePlayer::fillUndefinedUntil(qint64 row, qint64 x)
 {
     while (row_ < row && row_ < canvas_.height()) {
         if (x_ < canvas_.width()) {
-            std::fill(canvas_.storedRow(row_) + x_, canvas_.storedRow(row_) + canvas_.width(), kUndefined);
+            std::fill(rowPixels(row_) + x_, rowPixels(row_) + canvas_.width(), kUndefined);
             outcome_.leftUndefined = true;
         }
         ++row_;
         x_ = 0;
     }
     if (row_ < canvas_.height() && x_ < x) {
-        std::fill(canvas_.storedRow(row_) + x_, canvas_.storedRow(row_) + x, kUndefined);
+        std::fill(rowPixels(row_) + x_, rowPixels(row_) + x, kUndefined);
         outcome_.leftUndefined = true;
     }
     x_ = std::max(x_, x);

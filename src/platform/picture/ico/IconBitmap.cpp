@@ -38,11 +38,11 @@ bool carriesAlpha(const DibHeader& header)
     if (header.bitCount != 32 || header.compression != DibCompression::Rgb)
         return false;
     const qint64 size = std::min<qint64>(colourBitsSize(header), header.bits.size());
-    for (qint64 i = 3; i < size; i += 4) {
-        if (header.bits[qsizetype(i)] != 0)
-            return true;
-    }
-    return false;
+    const auto* bytes = reinterpret_cast<const uchar*>(header.bits.data());
+    uchar seen = 0;
+    for (qint64 i = 3; i < size; i += 4)
+        seen |= bytes[i];
+    return seen != 0;
 }
 
 // Clears the pixels whose mask bit is set. Pixels that would invert the screen (mask set over
@@ -58,9 +58,13 @@ void applyAndMask(const DibHeader& header, QImage& image)
     for (qint64 row = 0; row < rows; ++row) {
         const uchar* bits = mask + row * maskStride;
         std::uint32_t* target = canvas.storedRow(row);
-        for (qint64 x = 0; x < header.width; ++x) {
-            if ((bits[x / 8] >> (7 - x % 8)) & 1)
-                target[x] = 0;
+        for (qint64 x = 0; x < header.width; x += 8) {
+            if (bits[x / 8] == 0)
+                continue; // the common case: eight opaque pixels
+            for (qint64 k = x; k < std::min(x + 8, header.width); ++k) {
+                if ((bits[k / 8] >> (7 - k % 8)) & 1)
+                    target[k] = 0;
+            }
         }
     }
 }

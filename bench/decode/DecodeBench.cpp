@@ -1,0 +1,206 @@
+// Decoding bitmaps and an icon from bytes in memory to a paint-ready image, beside Qt's reader
+// (followed by its conversion to the same format) and two floors: a fresh image of the output
+// size filled by memcpy, which any decoder returning a new image pays, page faults included,
+// and a memcpy into a buffer already in use.
+#include "BitmapWriter.h"
+#include "platform/picture/bmp/BmpDecoder.h"
+#include "platform/picture/ico/IcoDecoder.h"
+#include "support/RatioReport.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImageReader>
+
+#include <cstring>
+
+using namespace kestrel::picture;
+using namespace kestrel::picture::test;
+
+namespace {
+
+struct Input {
+    std::string name;
+    QByteArray bytes;
+    QSize size;
+    QImage::Format format;
+    bool isIcon = false;
+};
+
+std::vector<QRgb> palette(int entries)
+{
+    std::vector<QRgb> colours;
+    for (int i = 0; i < entries; ++i)
+        colours.push_back(qRgb(i * 37 % 256, i * 91 % 256, i * 53 % 256));
+    return colours;
+}
+
+// A value per pixel that changes often enough to defeat any shortcut in a decoder.
+std::uint32_t patternAt(int x, int y)
+{
+    return std::uint32_t(x * 7 + y * 13 + (x ^ y));
+}
+
+QByteArray packedRows(int width, int height, int bitCount)
+{
+    const int stride = (width * bitCount + 31) / 32 * 4;
+    QByteArray bits(qsizetype(stride) * height, 0);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uchar*>(bits.data()) + qsizetype(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t value = patternAt(x, y);
+            if (bitCount < 8) {
+                const int shift = 8 - bitCount - (x * bitCount) % 8;
+                row[x * bitCount / 8] |= uchar((value & ((1u << bitCount) - 1)) << shift);
+            } else {
+                for (int b = 0; b < bitCount / 8; ++b)
+                    row[x * bitCount / 8 + b] = uchar(value >> (8 * b));
+            }
+        }
+    }
+    return bits;
+}
+
+// Rows of a run of 12 pixels, then a literal of 6, the mix a drawing program writes.
+QByteArray rle8Rows(int width, int height)
+{
+    QByteArray bits;
+    for (int y = 0; y < height; ++y) {
+        int x = 0;
+        while (x < width) {
+            const int run = std::min(12, width - x);
+            bits.append(char(run)).append(char(patternAt(x, y)));
+            x += run;
+            const int literal = std::min(6, width - x);
+            if (literal >= 3) {
+                bits.append(char(0)).append(char(literal));
+                for (int i = 0; i < literal; ++i)
+                    bits.append(char(patternAt(x + i, y)));
+                if (literal % 2)
+                    bits.append(char(0));
+                x += literal;
+            }
+        }
+        bits.append(char(0)).append(char(0));
+    }
+    return bits.append(char(0)).append(char(1));
+}
+
+std::vector<Input> bitmapInputs(int width, int height)
+{
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const QSize dimensions(width, height);
+    const auto bitmap = [&](std::string kind, DibSpec spec) {
+        return Input{kind + "/" + size, bmpFile(spec), dimensions, QImage::Format_RGB32};
+    };
+    return {
+        bitmap("1-bit", {width, height, 1, 0, palette(2), {}, 0, packedRows(width, height, 1)}),
+        bitmap("4-bit", {width, height, 4, 0, palette(16), {}, 0, packedRows(width, height, 4)}),
+        bitmap("8-bit", {width, height, 8, 0, palette(256), {}, 0, packedRows(width, height, 8)}),
+        bitmap("RLE8", {width, height, 8, 1, palette(256), {}, 0, rle8Rows(width, height)}),
+        bitmap("16-bit 565", {width, height, 16, 3, {}, {0xF800, 0x07E0, 0x001F}, 0, packedRows(width, height, 16)}),
+        bitmap("24-bit", {width, height, 24, 0, {}, {}, 0, packedRows(width, height, 24)}),
+        bitmap("32-bit bit-fields", {width, height, 32, 3, {}, {0x00FF0000, 0x0000FF00, 0x000000FF}, 0,
+                                     packedRows(width, height, 32)}),
+    };
+}
+
+// An icon of 32-bit entries from 16 to 256 pixels with graded alpha, each with its AND mask.
+Input iconInput()
+{
+    std::vector<IconImage> images;
+    for (int side : {16, 24, 32, 48, 64, 128, 256}) {
+        QByteArray pixels = packedRows(side, side, 32);
+        for (qsizetype i = 3; i < pixels.size(); i += 4)
+            pixels[i] = char(i / 4 % 256);
+        const QByteArray mask(qsizetype((side + 31) / 32 * 4) * side, 0);
+        images.push_back({std::uint8_t(side % 256), std::uint8_t(side % 256), 1, 32,
+                          packedDib({side, 2 * side, 32, 0, {}, {}, 0, pixels + mask}), -1});
+    }
+    return {"icon 16-256", iconFile(images), QSize(256, 256), QImage::Format_ARGB32_Premultiplied, true};
+}
+
+QImage decodeWithOurs(const Input& input)
+{
+    if (input.isIcon) {
+        const kestrel::Result<Picture> picture = decodeIcon(input.bytes);
+        return picture ? picture->image() : QImage();
+    }
+    kestrel::Result<QImage> image = decodeBmp(input.bytes);
+    return image ? std::move(image).value() : QImage();
+}
+
+void decodeOurs(benchmark::State& state, const Input& input)
+{
+    for (auto _ : state) {
+        const QImage image = decodeWithOurs(input);
+        if (image.size() != input.size || image.format() != input.format)
+            state.SkipWithError("our decoder gave another size or format");
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void decodeQt(benchmark::State& state, const Input& input)
+{
+    QByteArray bytes = input.bytes;
+    for (auto _ : state) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        // Qt starts with the first entry of an icon; ours shows the largest, so read that one.
+        if (reader.imageCount() > 1)
+            reader.jumpToImage(reader.imageCount() - 1);
+        const QImage image = reader.read().convertToFormat(input.format);
+        if (image.size() != input.size)
+            state.SkipWithError("Qt's reader gave another size");
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void freshImageFloor(benchmark::State& state, const Input& input)
+{
+    const QImage source(input.size, input.format);
+    for (auto _ : state) {
+        QImage image(input.size, input.format);
+        std::memcpy(image.bits(), source.constBits(), std::size_t(source.sizeInBytes()));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void warmBufferFloor(benchmark::State& state, const Input& input)
+{
+    const QImage source(input.size, input.format);
+    QImage target(input.size, input.format);
+    for (auto _ : state) {
+        std::memcpy(target.bits(), source.constBits(), std::size_t(source.sizeInBytes()));
+        benchmark::DoNotOptimize(target.constBits());
+        benchmark::ClobberMemory();
+    }
+}
+
+void registerInput(const Input& input)
+{
+    benchmark::RegisterBenchmark((input.name + "/ours").c_str(), decodeOurs, input);
+    benchmark::RegisterBenchmark((input.name + "/qt").c_str(), decodeQt, input);
+    benchmark::RegisterBenchmark((input.name + "/fresh floor").c_str(), freshImageFloor, input);
+    benchmark::RegisterBenchmark((input.name + "/warm floor").c_str(), warmBufferFloor, input);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication application(argc, argv); // Qt's image plugins need an application
+    std::vector<bench::Ratio> ratios;
+    for (const Input& input : bitmapInputs(4000, 3000)) {
+        registerInput(input);
+        ratios.push_back({input.name + ": ours / fresh floor", input.name + "/ours", input.name + "/fresh floor", 1.3});
+    }
+    for (const Input& input : bitmapInputs(640, 480)) {
+        registerInput(input);
+        ratios.push_back({input.name + ": ours / Qt", input.name + "/ours", input.name + "/qt", 1.0 / 3});
+    }
+    const Input icon = iconInput();
+    registerInput(icon);
+    ratios.push_back({icon.name + ": ours / Qt", icon.name + "/ours", icon.name + "/qt", 1.0});
+    return bench::runWithRatios(argc, argv, ratios);
+}
