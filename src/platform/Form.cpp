@@ -3,6 +3,7 @@
 #include "platform/Twips.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QWidget>
 
@@ -33,7 +34,10 @@ Form::Form() = default;
 Form::~Form()
 {
     forget(this);
-    delete window_.data();
+    // Window objects kept in static storage outlive the application object; widgets may not
+    // be touched once it is gone, and the process is ending anyway.
+    if (QCoreApplication::instance())
+        delete window_.data();
 }
 
 void Form::Load()

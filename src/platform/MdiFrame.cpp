@@ -7,6 +7,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace kestrel {
 
@@ -37,11 +40,29 @@ void MdiFrameForm::Arrange(int code)
         ArrangeChildren(*workspace_, code);
 }
 
+QPoint MdiFrameForm::NextChildPlace(QSize size)
+{
+    const bool anyChildLoaded = std::any_of(LoadedForms().begin(), LoadedForms().end(),
+                                            [](Form* form) { return qobject_cast<MdiChildForm*>(form); });
+    if (!anyChildLoaded)
+        cascadeStep_ = 0;
+    const int step = workspace_->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const QSize room = workspace_->viewport()->size();
+    QPoint place(cascadeStep_ * step, cascadeStep_ * step);
+    if (cascadeStep_ > 0 && (place.x() + size.width() > room.width() || place.y() + size.height() > room.height())) {
+        cascadeStep_ = 0;
+        place = QPoint(0, 0);
+    }
+    ++cascadeStep_;
+    return place;
+}
+
 void MdiFrameForm::AttachWorkspace(QMainWindow* window, QMdiArea* workspace)
 {
     mainWindow_ = window;
     workspace_ = workspace;
     activeChild_ = nullptr;
+    cascadeStep_ = 0;
     connect(workspace, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* subWindow) {
         if (MdiChildForm* child = childOf(subWindow))
             childActivated(child);
@@ -103,6 +124,7 @@ QWidget* MdiChildForm::PlaceWindow(QWidget* design)
 {
     QMdiSubWindow* subWindow = frame_.Workspace()->addSubWindow(design);
     subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    subWindow->setAutoFillBackground(true);
     return subWindow;
 }
 

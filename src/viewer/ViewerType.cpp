@@ -41,7 +41,8 @@ QWidget* ViewerType::CreateDesign()
 QWidget* ViewerType::PlaceWindow(QWidget* design)
 {
     QWidget* subWindow = MdiChildForm::PlaceWindow(design);
-    subWindow->setGeometry(twipsToPixels(1095, 2085, 6720, 4230));
+    const QRect designed = twipsToPixels(1095, 2085, 6720, 4230);
+    subWindow->setGeometry(QRect(Frame().NextChildPlace(designed.size()), designed.size()));
     return subWindow;
 }
 

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Opens two samples in one step from the keyboard, sees both pictures on the screen, closes them
+# with the Window menu, and quits with Escape.
+set -u
+program=$1
+shots=$(mktemp -d)
+source "$(dirname "$0")/xsession.sh"
+
+# How many pixels of the screen have exactly this colour.
+count_colour() {
+  import -window root -depth 8 "$shots/screen.png" 2>/dev/null
+  convert "$shots/screen.png" -fill black +opaque "rgb($1)" -fill white -opaque "rgb($1)" \
+    -format "%[fx:round(mean*w*h)]" info:
+}
+# The sun of sunset.bmp and the moon of "night sky.bmp".
+sun_and_moon_shown() { [ "$(count_colour 255,230,80)" -gt 200 ] && [ "$(count_colour 240,240,200)" -gt 200 ]; }
+neither_shown() { [ "$(count_colour 255,230,80)" -eq 0 ] && [ "$(count_colour 240,240,200)" -eq 0 ]; }
+
+"$program" &
+APP_PID=$!
+wait_for 20 window_named Kestrel >/dev/null || fail "no window titled Kestrel appeared"
+frame=$(window_named Kestrel)
+xdotool windowfocus --sync "$frame"
+
+xdotool key alt+f
+sleep 0.3
+xdotool key o
+wait_for 10 window_named "File Selector" >/dev/null || fail "Alt+F, O did not open the File Selector"
+selector=$(window_named "File Selector")
+xdotool windowfocus --sync "$selector"
+# From the entry box, Tab twice reaches the file list; the first two entries are the bitmaps.
+xdotool key Tab Tab Home shift+Down Return
+wait_for 10 bash -c "! xdotool search --onlyvisible --name '^File Selector\$' >/dev/null 2>&1" ||
+  fail "Enter in the file list did not close the File Selector"
+
+xdotool windowfocus --sync "$frame"
+# The second viewer cascades over the first; side by side both pictures show whole.
+xdotool key alt+w
+sleep 0.3
+xdotool key v
+wait_for 15 sun_and_moon_shown || fail "the two pictures did not appear (see $shots/screen.png)"
+
+xdotool key alt+w
+sleep 0.3
+xdotool key l
+wait_for 10 neither_shown || fail "Close All left a picture on the screen"
+
+xdotool key Escape
+wait_for 10 bash -c "! kill -0 $APP_PID 2>/dev/null" || fail "Escape did not end the program"
+wait "$APP_PID"
+APP_PID=""
+rm -rf "$shots"
+echo "1 passed, 0 failed"
