@@ -205,11 +205,12 @@ void cascade(const QList<QMdiSubWindow*>& frontToBack, const QRect& area)
     const QSize size = area.size() - QSize(step, step) * (perRun - 1);
     const int count = int(frontToBack.size());
     for (int i = 0; i < count; ++i) {
-        QMdiSubWindow* window = frontToBack[count - 1 - i];
         const int offset = (i % perRun) * step;
-        window->setGeometry(QRect(area.topLeft() + QPoint(offset, offset), size));
-        window->raise();
+        frontToBack[count - 1 - i]->setGeometry(QRect(area.topLeft() + QPoint(offset, offset), size));
     }
+    // The others already lie in stacking order; the current one may not be on top, as Qt raises
+    // every window it restores (Restore All) without activating it.
+    frontToBack.first()->raise();
 }
 
 } // namespace
