@@ -93,6 +93,31 @@ private slots:
         QCOMPARE(MDIForm1::instance().ActiveViewer(), &viewer(2));
     }
 
+    // The items reach every child of the frame, whichever viewer's menu is used; the layouts
+    // themselves are the toolkit layer's and tested there.
+    void arrangeItemsArrangeEveryChild()
+    {
+        openViewers(3);
+        QWidget* viewport = MDIForm1::instance().Workspace()->viewport();
+        viewer(0).WindowArrange[2]->trigger(); // Tile Vertical
+        int coveredWidth = 0;
+        for (SlotNumber slot : {0, 1, 2}) {
+            const QRect placed = viewer(slot).SubWindow()->geometry();
+            QCOMPARE(placed.top(), 0);
+            QCOMPARE(placed.height(), viewport->height());
+            coveredWidth += placed.width();
+        }
+        QCOMPARE(coveredWidth, viewport->width());
+        viewer(1).WindowArrange[1]->trigger(); // Tile Horizontal
+        for (SlotNumber slot : {0, 1, 2})
+            QCOMPARE(viewer(slot).SubWindow()->width(), viewport->width());
+        viewer(2).SetWindowState(1);
+        viewer(2).WindowArrange[3]->trigger(); // Arrange Icons
+        QCOMPARE(viewer(2).SubWindow()->geometry().bottom(), viewport->height() - 1);
+        viewer(2).WindowArrange[0]->trigger(); // Cascade
+        QVERIFY(viewer(0).SubWindow()->pos() != viewer(1).SubWindow()->pos());
+    }
+
     void closeAllFromAnyViewer()
     {
         openViewers(3);
