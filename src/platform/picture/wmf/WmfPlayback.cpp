@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kMaxSavedStates = 1024;
 constexpr int kMaxObjectSlots = 65536;
+// Text follows an anisotropic mapping's proportions only this far: beyond it glyphs are slivers.
+constexpr double kMaxTextStretch = 16;
 
 enum TextAlign { UpdateCp = 0x0001, Right = 0x0002, Center = 0x0006, HorizontalMask = 0x0006, Bottom = 0x0008,
                  Baseline = 0x0018, VerticalMask = 0x0018 };
@@ -584,6 +586,7 @@ private:
         double width = 0;
     };
 
+    bool legible(const FontObject& font) const;
     TextLayout layOut(const Text& text, const FontObject& font, const QFontMetricsF& metrics);
     void drawTextLine(const TextLayout& layout, QPointF start);
 
@@ -656,14 +659,22 @@ void Player::drawTextLine(const TextLayout& layout, QPointF start)
     }
 }
 
+// Glyphs under half a pixel high show nothing; drawing them would only ask the font engine for
+// glyphs stretched out of all proportion.
+bool Player::legible(const FontObject& font) const
+{
+    const int height = font.height == 0 ? kDefaultFontHeight : std::abs(font.height);
+    return height * pixelsPerUnitY_ >= 0.5 && pixelsPerUnitX_ > 0;
+}
+
 // Text is laid out at device size, upright on the device whatever way the mapping points its
 // axes, and turned by the font's escapement.
 void Player::operator()(const Text& record)
 {
     prepare();
-    if (pixelsPerUnitY_ <= 0 || pixelsPerUnitX_ <= 0)
-        return;
     const FontObject& font = std::get<FontObject>(*state_.font);
+    if (!legible(font))
+        return;
     const ResolvedFont& resolved = fonts_.resolve(font, pixelsPerUnitY_);
     const QFontMetricsF& metrics = resolved.metrics;
     const TextLayout layout = layOut(record, font, metrics);
@@ -672,7 +683,7 @@ void Player::operator()(const Text& record)
     QTransform textToDevice;
     textToDevice.translate(logicalToDevice_.map(reference).x(), logicalToDevice_.map(reference).y());
     textToDevice.rotate(-font.escapement / 10.0);
-    textToDevice.scale(pixelsPerUnitX_ / pixelsPerUnitY_, 1);
+    textToDevice.scale(std::clamp(pixelsPerUnitX_ / pixelsPerUnitY_, 1 / kMaxTextStretch, kMaxTextStretch), 1);
 
     const int horizontal = state_.textAlign & HorizontalMask;
     const double left = horizontal == Center ? -layout.width / 2 : horizontal == Right ? -layout.width : 0;

@@ -155,8 +155,7 @@ const ResolvedFont& FontCache::atPixelSize(const FontObject& font, int pixelSize
 
 const ResolvedFont& FontCache::resolve(const FontObject& font, double pixelsPerUnit)
 {
-    constexpr int kDefaultHeight = 12;
-    const int height = font.height == 0 ? -kDefaultHeight : font.height;
+    const int height = font.height == 0 ? -kDefaultFontHeight : font.height;
     const double requested = std::abs(height) * pixelsPerUnit;
     if (height < 0)
         return atPixelSize(font, roundedSize(requested));

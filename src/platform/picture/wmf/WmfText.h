@@ -37,6 +37,9 @@ private:
 // A font's face name, read by the font's own character set.
 QString decodeFaceName(QByteArrayView bytes, int charset);
 
+// The height, in logical units, of a font that leaves it to the device.
+inline constexpr int kDefaultFontHeight = 12;
+
 struct ResolvedFont {
     QFont font;
     QFontMetricsF metrics;
