@@ -25,7 +25,7 @@ struct IconGrid {
     int rows = 0;
 };
 
-constexpr int kCascadeSteps = 6;
+constexpr int kWindowsPerCascadeRun = 6;
 
 QList<QMdiSubWindow*> visibleSubWindows(const QMdiArea& area, QMdiArea::WindowOrder order)
 {
@@ -190,10 +190,10 @@ int titleBarHeight(const QMdiSubWindow& window)
 
 // At most a third of the area's shorter side goes to the steps, so every window keeps at least
 // two thirds of the area.
-int stepsPerRun(const QRect& area, int step)
+int windowsPerRun(const QRect& area, int step)
 {
     const int shorterSide = qMin(area.width(), area.height());
-    return qBound(1, 1 + shorterSide / 3 / step, kCascadeSteps);
+    return qBound(1, 1 + shorterSide / 3 / step, kWindowsPerCascadeRun);
 }
 
 void cascade(const QList<QMdiSubWindow*>& frontToBack, const QRect& area)
@@ -201,7 +201,7 @@ void cascade(const QList<QMdiSubWindow*>& frontToBack, const QRect& area)
     if (frontToBack.isEmpty())
         return;
     const int step = titleBarHeight(*frontToBack.first());
-    const int perRun = stepsPerRun(area, step);
+    const int perRun = windowsPerRun(area, step);
     const QSize size = area.size() - QSize(step, step) * (perRun - 1);
     const int count = int(frontToBack.size());
     for (int i = 0; i < count; ++i) {

@@ -23,8 +23,8 @@ enum ArrangeCode : int {
 // origin and use it at its size without scroll bars, since none are needed once the windows fit.
 
 // Equal-sized windows stepped down and right by one title bar, the current window last and on
-// top; the size leaves room for six steps (fewer in a small area), after which a new run starts
-// at the top-left corner.
+// top. The size lets a run of six windows (fewer in a small area) end at the bottom-right
+// corner; the seventh starts a new run at the top-left corner.
 void CascadeChildren(QMdiArea& area);
 // The open windows one above the other, each the full width, splitting the height exactly. When
 // they would get lower than their minimum height, further columns are opened beside the first.
@@ -34,8 +34,8 @@ void TileChildrenHorizontally(QMdiArea& area);
 void TileChildrenVertically(QMdiArea& area);
 // The minimized windows in a row along the bottom from the left, wrapping upward when the row is
 // full; open windows are not touched. The icons go in the area's activation order and at the
-// places Qt itself gives them whenever it lines them up again (on every minimize, restore and
-// resize), so that they never jump about afterwards.
+// places Qt itself gives them when it lines them up again (on every minimize, restore and
+// resize), so that the two never disagree.
 void ArrangeIconsOfChildren(QMdiArea& area);
 
 // Runs the arrangement of a code; any other code changes nothing.

@@ -42,6 +42,8 @@ private slots:
     void iconsStayPutWhenQtLinesThemUpAgain();
     void scrolledAreaIsArrangedFromItsOrigin_data();
     void scrolledAreaIsArrangedFromItsOrigin();
+    void onlyIconsOrNoWindows_data();
+    void onlyIconsOrNoWindows();
     void unknownCodeChangesNothing_data();
     void unknownCodeChangesNothing();
 
@@ -417,6 +419,34 @@ void MdiArrangeTest::scrolledAreaIsArrangedFromItsOrigin()
     QVERIFY(!area_->verticalScrollBar()->isVisible());
     QCOMPARE(area_->viewport()->size(), kArea.size());
     verifyGeometries(expected, {});
+}
+
+void MdiArrangeTest::onlyIconsOrNoWindows_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("count");
+
+    for (int code : {ArrangeCascade, ArrangeTileHorizontal, ArrangeTileVertical, ArrangeIcons}) {
+        QTest::addRow("code %d, no windows", code) << code << 0;
+        QTest::addRow("code %d, only icons", code) << code << 2;
+    }
+}
+
+// Nothing open to arrange: every arrangement still lines up the icons, and none fails.
+void MdiArrangeTest::onlyIconsOrNoWindows()
+{
+    QFETCH(int, code);
+    QFETCH(int, count);
+    openWindows(count, 0);
+    for (QMdiSubWindow* window : windows_) {
+        window->showMinimized();
+        window->move(300, 50);
+    }
+
+    arrangeAndSettle(code);
+
+    const QList<QRect> icons{{0, 376, 196, 24}, {196, 376, 196, 24}};
+    verifyGeometries(icons.mid(0, count), {});
 }
 
 void MdiArrangeTest::unknownCodeChangesNothing_data()
