@@ -31,9 +31,14 @@ private:
     PlaybackFrame frame_;
 };
 
+bool haveGuiApplication()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
 double screenDpi()
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::primaryScreen())
+    if (haveGuiApplication() && QGuiApplication::primaryScreen())
         return QGuiApplication::primaryScreen()->logicalDotsPerInch();
     return 96;
 }
@@ -55,9 +60,12 @@ std::optional<QRectF> firstWindow(const ParsedMetafile& metafile)
     return QRectF(origin.value_or(QPointF()), QSizeF(extent->x(), extent->y())).normalized();
 }
 
-// What the records draw, found by playing them once at one device unit per logical unit.
+// What the records draw, found by playing them once at one device unit per logical unit. Text
+// needs fonts and fonts need a GUI application: without one the bounds stay unknown.
 QRectF drawnBounds(const ParsedMetafile& metafile)
 {
+    if (!haveGuiApplication())
+        return {};
     QPicture recording;
     QPainter painter(&recording);
     const QRectF unit(0, 0, 1, 1);
