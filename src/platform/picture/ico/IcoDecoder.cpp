@@ -63,7 +63,8 @@ EntryShape shapeFromPng(QByteArrayView png)
     const int samplesPerPixel[] = {1, 0, 3, 1, 2, 0, 4};
     const int colourType = data[25];
     const int samples = colourType < 7 ? samplesPerPixel[colourType] : 0;
-    return {width * height, data[24] * samples};
+    // A stated size too large to multiply still ranks first; decoding it then fails cleanly.
+    return {checkedMultiply(width, height).value_or(std::numeric_limits<qint64>::max()), data[24] * samples};
 }
 
 EntryShape shapeFromDib(QByteArrayView dib)

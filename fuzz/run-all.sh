@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds every fuzz target (fuzz/<name>/ makes fuzz_<name>) with clang, ASan, UBSan and
+# libFuzzer in build-fuzz/, then runs each for SECONDS (default 60), seeded from a scratch copy
+# of its shared corpus folder so that nothing is written into the corpus or the project.
+# Crash inputs are kept in build-fuzz/artifacts/<name>/. Exits non-zero when any target fails.
+#
+#   fuzz/run-all.sh [SECONDS]
+set -euo pipefail
+
+seconds="${1:-60}"
+if ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
+    echo "usage: fuzz/run-all.sh [SECONDS]" >&2
+    exit 2
+fi
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build-fuzz"
+corpus="${KESTREL_CORPUS_DIR:-$root/../shared/corpus}"
+
+# The corpus folder each target is seeded from.
+seed_folder() {
+    case "$1" in
+        bmp) echo "$corpus/bmpsuite" ;;
+        *) echo "$corpus/$1" ;;
+    esac
+}
+
+cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKESTREL_FUZZ=ON -DKESTREL_TESTS=OFF >/dev/null
+
+names=()
+for folder in "$root"/fuzz/*/; do
+    [[ -f "$folder/CMakeLists.txt" ]] && names+=("$(basename "$folder")")
+done
+targets=()
+for name in "${names[@]}"; do
+    targets+=("fuzz_$name")
+done
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+failed=()
+for name in "${names[@]}"; do
+    binary="$(find "$build/fuzz/$name" -maxdepth 1 -type f -name "fuzz_$name" -perm -u+x | head -n 1)"
+    seeds="$(seed_folder "$name")"
+    work="$scratch/$name"
+    artifacts="$build/artifacts/$name"
+    mkdir -p "$work" "$artifacts"
+    if [[ -d "$seeds" ]]; then
+        cp -R "$seeds"/. "$work"/
+    else
+        echo "warning: no seeds for $name at $seeds" >&2
+    fi
+    [[ -f "$root/fuzz/$name/lsan.supp" ]] && export LSAN_OPTIONS="suppressions=$root/fuzz/$name/lsan.supp"
+    echo "== fuzz_$name for ${seconds}s, seeded from $seeds"
+    if ! QT_QPA_PLATFORM=offscreen "$binary" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
+        -artifact_prefix="$artifacts/" "$work"; then
+        failed+=("$name")
+    fi
+    unset LSAN_OPTIONS
+done
+
+if (( ${#failed[@]} )); then
+    echo "fuzz targets that failed: ${failed[*]} (inputs in $build/artifacts/)" >&2
+    exit 1
+fi
+echo "every fuzz target ran ${seconds}s without a failure"

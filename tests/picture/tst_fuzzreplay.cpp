@@ -1,0 +1,40 @@
+// Replays every input a decoder's fuzzer once failed on, and every corpus file it is seeded
+// with, through the fuzzer's own entry point: under the sanitizer build this is the fuzz run
+// without the mutations; in the normal build it proves the fixes stay.
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+class FuzzReplay : public QObject {
+    Q_OBJECT
+
+private slots:
+    void replay_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const QString& folder : {QStringLiteral(KESTREL_FUZZ_FIXTURES), QStringLiteral(KESTREL_FUZZ_SEEDS)}) {
+            QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                const QString path = files.next();
+                QTest::newRow(qPrintable(QDir(folder).relativeFilePath(path))) << path;
+            }
+        }
+    }
+
+    void replay()
+    {
+        QFETCH(QString, path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QCOMPARE(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(FuzzReplay)
+#include "tst_fuzzreplay.moc"
