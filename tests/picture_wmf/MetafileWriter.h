@@ -15,7 +15,16 @@ namespace kestrel::picture::test {
 class MetafileWriter {
 public:
     enum Function : std::uint16_t {
+        SaveDc = 0x001E,
+        SetMapMode = 0x0103,
+        SetRop2 = 0x0104,
+        RestoreDc = 0x0127,
         SelectObject = 0x012D,
+        DeleteObject = 0x01F0,
+        SetViewportOrg = 0x020D,
+        SetViewportExt = 0x020E,
+        OffsetWindowOrg = 0x020F,
+        ScaleWindowExt = 0x0410,
         SetBkMode = 0x0102,
         SetTextAlign = 0x012E,
         SetTextColor = 0x0209,

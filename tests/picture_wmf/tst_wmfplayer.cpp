@@ -97,6 +97,8 @@ private slots:
     void hostileFixture_data();
     void hostileFixture();
     void recordPastTheEndAloneIsAnError();
+    void deviceContext_data();
+    void deviceContext();
     void enlargedPictureStaysSharp();
 };
 
@@ -301,9 +303,9 @@ void WmfPlayerTest::hostileFixture_data()
         << MetafileWriter(QRect(0, 0, 1200, 900), 300, 4).solidBrush(kRed).select(0).select(3).select(40000).rectangle(box).bytes()
         << kRed;
     QTest::newRow("deleting one never created, then using the slot")
-        << MetafileWriter().record(0x01F0, {2}).solidBrush(kGreen).select(0).rectangle(box).bytes() << kGreen;
+        << MetafileWriter().record(MetafileWriter::DeleteObject, {2}).solidBrush(kGreen).select(0).rectangle(box).bytes() << kGreen;
     QTest::newRow("restoring a state never saved")
-        << MetafileWriter().solidBrush(kBlue).select(0).record(0x0127, {-5}).record(0x0127, {9}).rectangle(box).bytes() << kBlue;
+        << MetafileWriter().solidBrush(kBlue).select(0).record(MetafileWriter::RestoreDc, {-5}).record(MetafileWriter::RestoreDc, {9}).rectangle(box).bytes() << kBlue;
     QTest::newRow("zero window extent")
         << MetafileWriter().record(MetafileWriter::SetWindowExt, {0, 0}).solidBrush(kRed).select(0).rectangle(box).bytes() << kRed;
 }
@@ -324,6 +326,56 @@ void WmfPlayerTest::recordPastTheEndAloneIsAnError()
     QVERIFY(!picture);
     QCOMPARE(picture.error().number, ErrCorruptPicture);
     QVERIFY2(picture.error().text.contains("runs past the end of the file"), qPrintable(picture.error().text));
+}
+
+// Mapping, drawing modes and saved states, each shown by the colour of one pixel of a picture
+// drawn at one pixel per unit of its frame.
+void WmfPlayerTest::deviceContext_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QRgb>("colour");
+    using W = MetafileWriter;
+    const QRect whole(0, 0, 1200, 900);
+    const QRect square(0, 0, 300, 300);
+    const auto red = [] { return W().solidBrush(kRed).select(0); };
+    QTest::newRow("viewport extent halves the window")
+        << red().record(W::SetViewportExt, {450, 600}).rectangle(whole).bytes() << QPoint(590, 440) << kRed;
+    QTest::newRow("viewport extent: beyond the half")
+        << red().record(W::SetViewportExt, {450, 600}).rectangle(whole).bytes() << QPoint(610, 460) << kWhite;
+    QTest::newRow("viewport origin moves the picture")
+        << red().record(W::SetViewportOrg, {450, 600}).rectangle(square).bytes() << QPoint(700, 550) << kRed;
+    QTest::newRow("window origin offset moves it too")
+        << red().record(W::OffsetWindowOrg, {-450, -600}).rectangle(square).bytes() << QPoint(700, 550) << kRed;
+    QTest::newRow("scaled window extent")
+        << red().record(W::ScaleWindowExt, {1, 2, 1, 2}).rectangle(whole).bytes() << QPoint(610, 460) << kWhite;
+    QTest::newRow("metric mode counts y upwards") // 0.1 mm units at 300 frame units an inch
+        << red().record(W::SetMapMode, {2}).rectangle(QRect(100, -300, 200, 200)).bytes() << QPoint(236, 236) << kRed;
+    QTest::newRow("isotropic mode keeps the aspect")
+        << red()
+               .record(W::SetMapMode, {7})
+               .record(W::SetWindowExt, {100, 100})
+               .record(W::SetViewportExt, {900, 1200})
+               .rectangle(QRect(0, 0, 100, 100))
+               .bytes()
+        << QPoint(1000, 450) << kWhite;
+    QTest::newRow("not-destination mode inverts")
+        << red().rectangle(whole).record(W::SetRop2, {6}).rectangle(QRect(300, 200, 600, 500)).bytes() << QPoint(600, 450)
+        << qRgb(0x23, 0xFF, 0xFF);
+    QTest::newRow("no-operation mode leaves the page")
+        << red().record(W::SetRop2, {11}).rectangle(whole).bytes() << QPoint(600, 450) << kWhite;
+    QTest::newRow("restored state brings the brush back")
+        << red().record(W::SaveDc, {}).solidBrush(kBlue).select(1).record(W::RestoreDc, {-1}).rectangle(whole).bytes()
+        << QPoint(600, 450) << kRed;
+}
+
+void WmfPlayerTest::deviceContext()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QPoint, pixel);
+    QFETCH(QRgb, colour);
+    const QImage image = render(decoded(bytes), kUnitSize);
+    QVERIFY2(near(image.pixel(pixel), colour), qPrintable(QString::number(image.pixel(pixel), 16)));
 }
 
 namespace {
