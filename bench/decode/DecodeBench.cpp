@@ -1,9 +1,11 @@
 // Decoding bitmaps and an icon from bytes in memory to a paint-ready image, beside Qt's reader
-// (followed by its conversion to the same format) and two floors: a fresh image of the output
-// size filled by memcpy, which any decoder returning a new image pays, page faults included,
-// and a memcpy into a buffer already in use.
+// (followed by its conversion to the same format) and the floors: a fresh image of the output
+// size filled by memcpy, which any decoder returning a new image pays, page faults included;
+// the same with the huge-page allocation our decoder uses for large images (so the decoding
+// work itself shows); and a memcpy into a buffer already in use.
 #include "BitmapWriter.h"
 #include "platform/picture/bmp/BmpDecoder.h"
+#include "platform/picture/bmp/ImageAllocation.h"
 #include "platform/picture/ico/IcoDecoder.h"
 #include "support/RatioReport.h"
 
@@ -166,6 +168,16 @@ void freshImageFloor(benchmark::State& state, const Input& input)
     }
 }
 
+void hugePageFloor(benchmark::State& state, const Input& input)
+{
+    const QImage source(input.size, input.format);
+    for (auto _ : state) {
+        QImage image = allocateImage(input.size.width(), input.size.height(), input.format);
+        std::memcpy(image.bits(), source.constBits(), std::size_t(source.sizeInBytes()));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 void warmBufferFloor(benchmark::State& state, const Input& input)
 {
     const QImage source(input.size, input.format);
@@ -182,6 +194,7 @@ void registerInput(const Input& input)
     benchmark::RegisterBenchmark((input.name + "/ours").c_str(), decodeOurs, input);
     benchmark::RegisterBenchmark((input.name + "/qt").c_str(), decodeQt, input);
     benchmark::RegisterBenchmark((input.name + "/fresh floor").c_str(), freshImageFloor, input);
+    benchmark::RegisterBenchmark((input.name + "/huge-page floor").c_str(), hugePageFloor, input);
     benchmark::RegisterBenchmark((input.name + "/warm floor").c_str(), warmBufferFloor, input);
 }
 
@@ -194,6 +207,7 @@ int main(int argc, char** argv)
     for (const Input& input : bitmapInputs(4000, 3000)) {
         registerInput(input);
         ratios.push_back({input.name + ": ours / fresh floor", input.name + "/ours", input.name + "/fresh floor", 1.3});
+        ratios.push_back({input.name + ": ours / huge-page floor", input.name + "/ours", input.name + "/huge-page floor", 1.3});
     }
     for (const Input& input : bitmapInputs(640, 480)) {
         registerInput(input);

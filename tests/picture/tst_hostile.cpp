@@ -137,6 +137,46 @@ private slots:
         QCOMPARE(complete->pixel(1, 0), qRgb(0, 0, 255));
     }
 
+    // Every value of a bit field of any width becomes round(v * 255 / max): the top value is full
+    // intensity and nothing is merely shifted. Covers each arithmetic and table path.
+    void bitFieldsWidenWithRounding_data()
+    {
+        QTest::addColumn<int>("bitCount");
+        QTest::addColumn<int>("fieldWidth");
+        for (int width = 1; width <= 8; ++width)
+            QTest::addRow("16-bit pixels, %d-bit red", width) << 16 << width;
+        QTest::newRow("16-bit pixels, 11-bit red") << 16 << 11;
+        QTest::newRow("32-bit pixels, 5-bit red") << 32 << 5;
+        QTest::newRow("32-bit pixels, 16-bit red") << 32 << 16;
+        QTest::newRow("32-bit pixels, 20-bit red") << 32 << 20;
+    }
+
+    void bitFieldsWidenWithRounding()
+    {
+        QFETCH(int, bitCount);
+        QFETCH(int, fieldWidth);
+        const std::uint32_t max = (1u << fieldWidth) - 1;
+        const int values = int(std::min<std::uint32_t>(max + 1, 4096));
+        QByteArray bits;
+        for (int i = 0; i < values; ++i) {
+            // Spread the sampled values over the whole range when the field has more than 4096.
+            const std::uint32_t value = std::uint32_t(std::uint64_t(i) * max / (values - 1));
+            if (bitCount == 16)
+                putU16(bits, std::uint16_t(value));
+            else
+                putU32(bits, value);
+        }
+        while (bits.size() % 4)
+            bits.append(char(0));
+        const Result<QImage> image =
+            decodeDib(packedDib({values, 1, std::uint16_t(bitCount), 3, {}, {max, 0, 0}, 0, bits}));
+        QVERIFY2(image, qPrintable(image ? QString() : image.error().text));
+        for (int i = 0; i < values; ++i) {
+            const std::uint64_t value = std::uint64_t(i) * max / (values - 1);
+            QCOMPARE(qRed(image->pixel(i, 0)), int((value * 255 + max / 2) / max));
+        }
+    }
+
     // Rows are stored bottom-up unless the height is negative; an index past a short palette is black.
     void packedDibRowsAndShortPalette()
     {

@@ -11,6 +11,18 @@ namespace {
 
 constexpr int kMaxTabledWidth = 16;
 
+// round(v * 255 / (2^n - 1)) as (v * multiplier + addend) >> shift, exact for every v of an
+// n-bit field (n = 0..8; checked over all values by the picture tests). The products stay
+// below 2^14, so the compiler may work in 16-bit lanes.
+struct ByteWidening {
+    std::uint32_t multiplier;
+    std::uint32_t addend;
+    int shift;
+};
+constexpr ByteWidening kByteWidening[9] = {
+    {0, 0, 0}, {255, 0, 0}, {85, 0, 0}, {73, 0, 1}, {17, 0, 0}, {527, 23, 6}, {259, 33, 6}, {129, 0, 6}, {1, 0, 0},
+};
+
 } // namespace
 
 BitfieldChannel::BitfieldChannel(std::uint32_t mask, int outputShift) : outputShift_(outputShift)
@@ -42,7 +54,9 @@ BitfieldConverter::BitfieldConverter(const ChannelMasks& masks, bool hasAlpha, i
                     && (!hasAlpha_ || alpha_.width() == 8);
     if (bitCount != 16)
         return;
-    buildPixels16();
+    narrowOpaque16_ = !hasAlpha_ && red_.width() <= 8 && green_.width() <= 8 && blue_.width() <= 8;
+    if (!narrowOpaque16_)
+        buildPixels16();
 }
 
 void BitfieldConverter::buildPixels16()
@@ -70,9 +84,46 @@ std::uint32_t BitfieldConverter::pixel(std::uint32_t raw) const
 
 void BitfieldConverter::convertRow16(const uchar* source, std::uint32_t* target, qint64 width) const
 {
+    if (narrowOpaque16_) {
+        convertRow16Narrow(source, target, width);
+        return;
+    }
     const std::uint32_t* pixels = pixels16_.data();
     for (qint64 x = 0; x < width; ++x)
         target[x] = pixels[qFromLittleEndian<quint16>(source + 2 * x)];
+}
+
+struct NarrowChannel {
+    int shift;
+    std::uint32_t fieldMax;
+    ByteWidening widening;
+
+    std::uint32_t operator()(std::uint32_t raw) const
+    {
+        return (((raw >> shift) & fieldMax) * widening.multiplier + widening.addend) >> widening.shift;
+    }
+};
+
+// Built twice and picked at load time: AVX2 multiplies eight 32-bit lanes at once, where the
+// baseline instruction set has to emulate the multiplication.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void widenNarrowRow16(const uchar* source, std::uint32_t* target, qint64 width, NarrowChannel red,
+                      NarrowChannel green, NarrowChannel blue)
+{
+    for (qint64 x = 0; x < width; ++x) {
+        const std::uint32_t raw = qFromLittleEndian<quint16>(source + 2 * x);
+        target[x] = 0xFF000000u | red(raw) << 16 | green(raw) << 8 | blue(raw);
+    }
+}
+
+void BitfieldConverter::convertRow16Narrow(const uchar* source, std::uint32_t* target, qint64 width) const
+{
+    const auto narrow = [](const BitfieldChannel& channel) {
+        return NarrowChannel{channel.shift(), channel.fieldMax(), kByteWidening[channel.width()]};
+    };
+    widenNarrowRow16(source, target, width, narrow(red_), narrow(green_), narrow(blue_));
 }
 
 void BitfieldConverter::convertRow32(const uchar* source, std::uint32_t* target, qint64 width) const

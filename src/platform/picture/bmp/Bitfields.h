@@ -16,6 +16,7 @@ public:
 
     int shift() const { return shift_; }
     int width() const { return width_; }
+    std::uint32_t fieldMax() const { return fieldMax_; }
     std::uint32_t operator()(std::uint32_t pixel) const
     {
         const std::uint32_t value = (pixel >> shift_) & fieldMax_;
@@ -44,6 +45,7 @@ private:
     std::uint32_t pixel(std::uint32_t raw) const;
     void buildPixels16();
     void convertRow32ByteChannels(const uchar* source, std::uint32_t* target, qint64 width) const;
+    void convertRow16Narrow(const uchar* source, std::uint32_t* target, qint64 width) const;
 
     BitfieldChannel red_;
     BitfieldChannel green_;
@@ -51,7 +53,9 @@ private:
     BitfieldChannel alpha_;
     bool hasAlpha_;
     bool byteChannels_; // every channel 8 bits wide: shifts alone do, and they vectorise
-    // Every 16-bit pixel's paint-ready value: one lookup per pixel, whatever the masks.
+    // Opaque 16-bit pixels whose channels are at most 8 bits wide widen by multiply and
+    // shift, which vectorises; any other 16-bit layout looks each pixel's value up in a table.
+    bool narrowOpaque16_ = false;
     std::vector<std::uint32_t> pixels16_;
 };
 

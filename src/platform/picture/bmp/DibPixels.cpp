@@ -3,6 +3,7 @@
 #include "platform/picture/ByteReader.h"
 #include "platform/picture/bmp/Bitfields.h"
 #include "platform/picture/bmp/EmbeddedImage.h"
+#include "platform/picture/bmp/ImageAllocation.h"
 #include "platform/picture/bmp/PixelCanvas.h"
 #include "platform/picture/bmp/RleDecoder.h"
 
@@ -40,7 +41,7 @@ Status checkDimensions(const DibHeader& header, qint64 maxPixels)
 
 Result<QImage> allocate(const DibHeader& header, QImage::Format format)
 {
-    QImage image(int(header.width), int(header.height), format);
+    QImage image = allocateImage(int(header.width), int(header.height), format);
     if (image.isNull())
         return Error::withDetail(ErrOutOfMemory, QStringLiteral("not enough memory for %1 x %2 pixels")
                                                       .arg(header.width).arg(header.height));

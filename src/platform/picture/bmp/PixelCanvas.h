@@ -10,19 +10,27 @@ namespace kestrel::picture {
 // top-down.
 class PixelCanvas {
 public:
-    PixelCanvas(QImage& image, bool topDown) : image_(image), topDown_(topDown) {}
-
-    qint64 width() const { return image_.width(); }
-    qint64 height() const { return image_.height(); }
-
-    std::uint32_t* storedRow(qint64 row)
+    PixelCanvas(QImage& image, bool topDown)
+        : bits_(image.bits()), bytesPerLine_(image.bytesPerLine()), width_(image.width()), height_(image.height()),
+          topDown_(topDown)
     {
-        const int line = int(topDown_ ? row : height() - 1 - row);
-        return reinterpret_cast<std::uint32_t*>(image_.scanLine(line));
+    }
+
+    qint64 width() const { return width_; }
+    qint64 height() const { return height_; }
+
+    std::uint32_t* storedRow(qint64 row) const
+    {
+        const qint64 line = topDown_ ? row : height_ - 1 - row;
+        return reinterpret_cast<std::uint32_t*>(bits_ + line * bytesPerLine_);
     }
 
 private:
-    QImage& image_;
+    // Taken once: QImage's accessors are out-of-line calls, too slow for once per run or row.
+    uchar* bits_;
+    qint64 bytesPerLine_;
+    qint64 width_;
+    qint64 height_;
     bool topDown_;
 };
 

@@ -32,19 +32,11 @@ private:
     Status literal(int count);
     Status delta();
     void endOfLine();
-    Status checkRoom(int count, const QString& what) const;
+    Status checkRoom(int count, const char* what) const;
     std::optional<std::uint32_t> readColour();
     void fillUndefinedUntil(qint64 row, qint64 x);
-    Error corruptAt(const QString& what) const;
-    // Looking a row up through QImage costs a call and a detach check; runs are often short.
-    std::uint32_t* rowPixels(qint64 index)
-    {
-        if (index != cachedRowIndex_) {
-            cachedRow_ = canvas_.storedRow(index);
-            cachedRowIndex_ = index;
-        }
-        return cachedRow_;
-    }
+    Error corruptAt(const char* what) const;
+    std::uint32_t* rowPixels(qint64 index) const { return canvas_.storedRow(index); }
 
     const DibHeader& header_;
     PixelCanvas& canvas_;
@@ -53,8 +45,6 @@ private:
     qint64 row_ = 0;
     qint64 x_ = 0;
     RleOutcome outcome_;
-    qint64 cachedRowIndex_ = -1;
-    std::uint32_t* cachedRow_ = nullptr;
 };
 
 Result<RleOutcome> RlePlayer::play()
@@ -87,12 +77,12 @@ Status RlePlayer::step(bool& finished)
     }
 }
 
-Error RlePlayer::corruptAt(const QString& what) const
+Error RlePlayer::corruptAt(const char* what) const
 {
-    return Error::withDetail(ErrCorruptPicture, QStringLiteral("%1 %2 row %3").arg(name_, what).arg(row_));
+    return Error::withDetail(ErrCorruptPicture, QStringLiteral("%1 %2 row %3").arg(name_, QLatin1String(what)).arg(row_));
 }
 
-Status RlePlayer::checkRoom(int count, const QString& what) const
+Status RlePlayer::checkRoom(int count, const char* what) const
 {
     if (row_ >= canvas_.height())
         return Error::withDetail(ErrCorruptPicture, QStringLiteral("%1 data goes on past the last row").arg(name_));
@@ -105,7 +95,7 @@ Status RlePlayer::checkRoom(int count, const QString& what) const
 // colour (RLE24, whose colour comes after the count instead of the byte already read).
 Status RlePlayer::run(int count)
 {
-    if (Status status = checkRoom(count, QStringLiteral("run passes the end of")); !status)
+    if (Status status = checkRoom(count, "run passes the end of"); !status)
         return status;
     std::uint32_t* target = rowPixels(row_) + x_;
     x_ += count;
@@ -120,7 +110,7 @@ Status RlePlayer::run(int count)
         reader_.seek(reader_.position() - 1);
         const std::optional<std::uint32_t> colour = readColour();
         if (!colour)
-            return corruptAt(QStringLiteral("run colour is cut short in"));
+            return corruptAt("run colour is cut short in");
         std::fill_n(target, count, *colour);
     }
     }
@@ -139,7 +129,7 @@ std::optional<std::uint32_t> RlePlayer::readColour()
 // to a 16-bit boundary.
 Status RlePlayer::literal(int count)
 {
-    if (Status status = checkRoom(count, QStringLiteral("literal passes the end of")); !status)
+    if (Status status = checkRoom(count, "literal passes the end of"); !status)
         return status;
     qint64 bytes = count;
     if (header_.compression == DibCompression::Rle4)
@@ -148,7 +138,7 @@ Status RlePlayer::literal(int count)
         bytes = qint64(count) * 3;
     const std::optional<QByteArrayView> data = reader_.bytes(bytes + bytes % 2);
     if (!data)
-        return corruptAt(QStringLiteral("literal is cut short in"));
+        return corruptAt("literal is cut short in");
     std::uint32_t* target = rowPixels(row_) + x_;
     x_ += count;
     const auto* stored = reinterpret_cast<const uchar*>(data->data());
@@ -175,13 +165,13 @@ Status RlePlayer::delta()
     const std::optional<std::uint8_t> dx = reader_.u8();
     const std::optional<std::uint8_t> dy = dx ? reader_.u8() : std::nullopt;
     if (!dy)
-        return corruptAt(QStringLiteral("delta is cut short in"));
+        return corruptAt("delta is cut short in");
     const qint64 row = row_ + *dy;
     const qint64 x = x_ + *dx;
     if (x > canvas_.width())
-        return corruptAt(QStringLiteral("delta moves past the end of"));
+        return corruptAt("delta moves past the end of");
     if (row >= canvas_.height() && (row > canvas_.height() || x > 0))
-        return corruptAt(QStringLiteral("delta moves past the last row from"));
+        return corruptAt("delta moves past the last row from");
     fillUndefinedUntil(row, x);
     return {};
 }
