@@ -587,6 +587,9 @@ private:
     };
 
     bool legible(const FontObject& font) const;
+    QTransform textToDevice(const Text& text, const FontObject& font) const;
+    QPointF textStart(double width, const QFontMetricsF& metrics) const;
+    void advancePosition(const QTransform& textToDevice, double width);
     TextLayout layOut(const Text& text, const FontObject& font, const QFontMetricsF& metrics);
     void drawTextLine(const TextLayout& layout, QPointF start);
 
@@ -669,6 +672,35 @@ bool Player::legible(const FontObject& font) const
 
 // Text is laid out at device size, upright on the device whatever way the mapping points its
 // axes, and turned by the font's escapement.
+QTransform Player::textToDevice(const Text& text, const FontObject& font) const
+{
+    const QPointF reference = (state_.textAlign & UpdateCp) ? state_.position : QPointF(text.origin);
+    const QPointF at = logicalToDevice_.map(reference);
+    QTransform transform = QTransform::fromTranslate(at.x(), at.y());
+    transform.rotate(-font.escapement / 10.0);
+    transform.scale(std::clamp(pixelsPerUnitX_ / pixelsPerUnitY_, 1 / kMaxTextStretch, kMaxTextStretch), 1);
+    return transform;
+}
+
+// Where the first character's baseline starts, relative to the reference point, as the text
+// alignment places the string.
+QPointF Player::textStart(double width, const QFontMetricsF& metrics) const
+{
+    const int horizontal = state_.textAlign & HorizontalMask;
+    const double left = horizontal == Center ? -width / 2 : horizontal == Right ? -width : 0;
+    const int vertical = state_.textAlign & VerticalMask;
+    const double baseline = vertical == Baseline ? 0 : vertical == Bottom ? -metrics.descent() : metrics.ascent();
+    return QPointF(left, baseline);
+}
+
+// With the current position as reference, text leaves it at the end of the string.
+void Player::advancePosition(const QTransform& textToDevice, double width)
+{
+    const int horizontal = state_.textAlign & HorizontalMask;
+    const double advance = horizontal == Center ? 0 : horizontal == Right ? -width : width;
+    state_.position = logicalToDevice_.inverted().map(textToDevice.map(QPointF(advance, 0)));
+}
+
 void Player::operator()(const Text& record)
 {
     prepare();
@@ -678,17 +710,8 @@ void Player::operator()(const Text& record)
     const ResolvedFont& resolved = fonts_.resolve(font, pixelsPerUnitY_);
     const QFontMetricsF& metrics = resolved.metrics;
     const TextLayout layout = layOut(record, font, metrics);
-
-    const QPointF reference = (state_.textAlign & UpdateCp) ? state_.position : QPointF(record.origin);
-    QTransform textToDevice;
-    textToDevice.translate(logicalToDevice_.map(reference).x(), logicalToDevice_.map(reference).y());
-    textToDevice.rotate(-font.escapement / 10.0);
-    textToDevice.scale(std::clamp(pixelsPerUnitX_ / pixelsPerUnitY_, 1 / kMaxTextStretch, kMaxTextStretch), 1);
-
-    const int horizontal = state_.textAlign & HorizontalMask;
-    const double left = horizontal == Center ? -layout.width / 2 : horizontal == Right ? -layout.width : 0;
-    const int vertical = state_.textAlign & VerticalMask;
-    const double baseline = vertical == Baseline ? 0 : vertical == Bottom ? -metrics.descent() : metrics.ascent();
+    const QTransform transform = textToDevice(record, font);
+    const QPointF start = textStart(layout.width, metrics);
 
     const QRectF box = cornersToRect(record.box);
     if (record.options & Text::Opaque)
@@ -696,20 +719,17 @@ void Player::operator()(const Text& record)
     painter_.save();
     if (record.options & Text::Clipped)
         painter_.setClipRect(box, Qt::IntersectClip);
-    painter_.setWorldTransform(textToDevice);
+    painter_.setWorldTransform(transform);
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver); // drawing modes leave text alone
     if (state_.backgroundMode == Opaque)
-        painter_.fillRect(QRectF(left, baseline - metrics.ascent(), layout.width, metrics.height()),
+        painter_.fillRect(QRectF(start.x(), start.y() - metrics.ascent(), layout.width, metrics.height()),
                           resolve(state_.backgroundColor));
     painter_.setFont(resolved.font);
     painter_.setPen(resolve(state_.textColor));
-    drawTextLine(layout, QPointF(left, baseline));
+    drawTextLine(layout, start);
     painter_.restore();
-
-    if (state_.textAlign & UpdateCp) {
-        const double advance = horizontal == Center ? 0 : horizontal == Right ? -layout.width : layout.width;
-        state_.position = logicalToDevice_.inverted().map(textToDevice.map(QPointF(advance, 0)));
-    }
+    if (state_.textAlign & UpdateCp)
+        advancePosition(transform, layout.width);
 }
 
 void Player::fillPattern(const QRectF& rect, int rop3)
