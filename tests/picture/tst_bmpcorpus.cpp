@@ -1,6 +1,6 @@
 // Every bitmap of the shared test suite with the outcome its README asks of it: the good and the
 // questionable ones must equal their reference renders, the invalid ones must fail cleanly.
-#include "ImageCompare.h"
+#include "PictureTestSupport.h"
 #include "platform/picture/bmp/BmpDecoder.h"
 
 #include <QDir>
@@ -125,12 +125,6 @@ const std::vector<Row>& rows()
     return table;
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class BmpCorpusTest : public QObject {
@@ -149,10 +143,7 @@ private slots:
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QStringList>("references");
         for (const Row& row : rows()) {
-            QStringList paths;
-            for (const QString& reference : row.references)
-                paths << corpus + reference;
-            QTest::newRow(row.file) << corpus + row.file << int(row.outcome) << paths;
+            QTest::newRow(row.file) << corpus + row.file << int(row.outcome) << test::inFolder(corpus, row.references);
         }
     }
 
@@ -161,18 +152,16 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, outcome);
         QFETCH(QStringList, references);
-        const QByteArray bytes = readFile(file);
+        const QByteArray bytes = test::readFile(file);
         QVERIFY2(!bytes.isEmpty(), qPrintable(file));
         const Result<QImage> image = decodeBmp(bytes);
         if (outcome == Reject) {
             QVERIFY2(!image, "decoded a file that must be refused");
-            QVERIFY2(image.error().number >= ErrInvalidPicture && image.error().number <= ErrCorruptPicture,
-                     qPrintable(image.error().text));
+            QVERIFY2(test::isPictureError(image.error()), qPrintable(image.error().text));
             return;
         }
         QVERIFY2(image, qPrintable(image ? QString() : image.error().text));
-        const QImage::Format format = image->format();
-        QVERIFY(format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(test::isPaintReady(image->format()));
         if (outcome == Decodes)
             return;
         QString why;
@@ -188,7 +177,7 @@ private slots:
     {
         QFETCH(QString, file);
         constexpr qint64 kTinyLimit = 64;
-        const QByteArray bytes = readFile(file);
+        const QByteArray bytes = test::readFile(file);
         const auto image = decodeBmp(bytes, kTinyLimit);
         if (image)
             QVERIFY(qint64(image->size().width()) * image->size().height() <= kTinyLimit);

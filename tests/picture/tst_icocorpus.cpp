@@ -1,5 +1,5 @@
 // Every icon and cursor of the shared corpus with the outcome its README asks of it.
-#include "ImageCompare.h"
+#include "PictureTestSupport.h"
 #include "platform/picture/ico/IcoDecoder.h"
 
 #include <QDir>
@@ -77,12 +77,6 @@ const std::vector<Row>& rows()
     return table;
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<QPoint>)
@@ -104,10 +98,7 @@ private slots:
         QTest::addColumn<QStringList>("references");
         QTest::addColumn<std::optional<QPoint>>("hotspot");
         for (const Row& row : rows()) {
-            QStringList paths;
-            for (const QString& reference : row.references)
-                paths << corpus + reference;
-            QTest::newRow(row.file) << corpus + row.file << int(row.outcome) << paths << row.hotspot;
+            QTest::newRow(row.file) << corpus + row.file << int(row.outcome) << test::inFolder(corpus, row.references) << row.hotspot;
         }
     }
 
@@ -117,17 +108,15 @@ private slots:
         QFETCH(int, outcome);
         QFETCH(QStringList, references);
         QFETCH(std::optional<QPoint>, hotspot);
-        const QByteArray bytes = readFile(file);
+        const QByteArray bytes = test::readFile(file);
         const Result<Picture> picture = decodeIcon(bytes);
         if (outcome == Reject) {
             QVERIFY2(!picture, "decoded a file that must be refused");
-            QVERIFY2(picture.error().number >= ErrInvalidPicture && picture.error().number <= ErrCorruptPicture,
-                     qPrintable(picture.error().text));
+            QVERIFY2(test::isPictureError(picture.error()), qPrintable(picture.error().text));
             return;
         }
         QVERIFY2(picture, qPrintable(picture ? QString() : picture.error().text));
-        const QImage::Format format = picture->image().format();
-        QVERIFY(format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(test::isPaintReady(picture->image().format()));
         QCOMPARE(picture->hotspot(), hotspot);
         if (outcome == Decodes)
             return;
@@ -145,7 +134,7 @@ private slots:
     {
         QFETCH(QString, file);
         constexpr qint64 kTinyLimit = 64;
-        const QByteArray bytes = readFile(file);
+        const QByteArray bytes = test::readFile(file);
         const auto image = decodeIcon(bytes, kTinyLimit);
         if (image)
             QVERIFY(qint64(image->naturalSize().width()) * image->naturalSize().height() <= kTinyLimit);

@@ -1,12 +1,41 @@
 #pragma once
 
+#include "platform/Error.h"
+
+#include <QFile>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <cstdlib>
 #include <optional>
 
 namespace kestrel::picture::test {
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline QStringList inFolder(const QString& folder, const QStringList& names)
+{
+    QStringList paths;
+    for (const QString& name : names)
+        paths << folder + name;
+    return paths;
+}
+
+// A refusal the viewer reports as a picture problem, not as a failure of its own.
+inline bool isPictureError(const Error& error)
+{
+    return error.number >= ErrInvalidPicture && error.number <= ErrCorruptPicture;
+}
+
+inline bool isPaintReady(QImage::Format format)
+{
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+}
 
 inline bool near(QRgb a, QRgb b, int tolerance)
 {
