@@ -115,11 +115,12 @@ void drawDirectly(benchmark::State& state)
     QFont font(QStringLiteral("Sans"));
     font.setPixelSize(int(kFontHeight * kScale));
     font.setKerning(false); // as the player sets its fonts: the file's positions are final
-    const QPen pen(Qt::black, 10);
+    const QPen pen(Qt::black, 10, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); // the metafile pen's defaults
     const double ascent = QFontMetricsF(font).ascent();
     for (auto _ : state) {
         QPainter painter(&image);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        painter.setClipRect(QRect(0, 0, kPixels, kPixels)); // as a picture is drawn: clipped to what is exposed
         painter.setFont(font);
         const QTransform scaled = QTransform::fromScale(kScale, kScale);
         for (const Item& item : items) {
@@ -134,9 +135,9 @@ void drawDirectly(benchmark::State& state)
             painter.setPen(pen);
             painter.setBrush(QColor(item.colour));
             if (item.kind == Item::Rectangle)
-                painter.drawRect(item.box);
+                painter.drawRect(QRectF(item.box));
             else if (item.kind == Item::Ellipse)
-                painter.drawEllipse(item.box);
+                painter.drawEllipse(QRectF(item.box));
             else
                 painter.drawPolygon(diamond(item.box));
         }

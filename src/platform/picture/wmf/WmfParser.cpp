@@ -431,6 +431,17 @@ std::optional<Record> parseTextOut(Params& params)
     return accepted(params, std::move(text));
 }
 
+// Horizontal advances; with pairs, the vertical ones between them are left out.
+std::vector<int> readAdvances(Params& params, int length, int valuesPerCharacter)
+{
+    std::vector<int> advances(length);
+    for (int& advance : advances) {
+        advance = params.i16();
+        params.skip(2 * (valuesPerCharacter - 1));
+    }
+    return advances;
+}
+
 std::optional<Record> parseExtTextOut(Params& params)
 {
     Text text;
@@ -439,14 +450,13 @@ std::optional<Record> parseExtTextOut(Params& params)
     text.options = params.u16();
     if (text.options & (Text::Opaque | Text::Clipped))
         text.box = params.leftTopRightBottom();
-    if (!params.ok() || length < 0 || length > params.remaining())
+    // Glyph indices name glyphs of the writer's font, which no other font shares.
+    if (!params.ok() || length < 0 || length > params.remaining() || (text.options & Text::GlyphIndices))
         return std::nullopt;
     text.bytes = readString(params, length).toByteArray();
-    if (params.remaining() >= qsizetype(length) * 2) {
-        text.advances.resize(length);
-        for (int& advance : text.advances)
-            advance = params.i16();
-    }
+    const int valuesPerCharacter = (text.options & Text::AdvancePairs) ? 2 : 1;
+    if (params.remaining() >= qsizetype(length) * 2 * valuesPerCharacter)
+        text.advances = readAdvances(params, length, valuesPerCharacter);
     return accepted(params, std::move(text));
 }
 

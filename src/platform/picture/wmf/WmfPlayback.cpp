@@ -716,9 +716,11 @@ void Player::operator()(const Text& record)
     const QRectF box = cornersToRect(record.box);
     if (record.options & Text::Opaque)
         painter_.fillRect(box, resolve(state_.backgroundColor));
-    painter_.save();
-    if (record.options & Text::Clipped)
+    const bool clipped = record.options & Text::Clipped;
+    if (clipped) {
+        painter_.save();
         painter_.setClipRect(box, Qt::IntersectClip);
+    }
     painter_.setWorldTransform(transform);
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver); // drawing modes leave text alone
     if (state_.backgroundMode == Opaque)
@@ -727,7 +729,9 @@ void Player::operator()(const Text& record)
     painter_.setFont(resolved.font);
     painter_.setPen(resolve(state_.textColor));
     drawTextLine(layout, start);
-    painter_.restore();
+    if (clipped)
+        painter_.restore();
+    painterDirty_ = true; // transform and drawing mode are the text's now
     if (state_.textAlign & UpdateCp)
         advancePosition(transform, layout.width);
 }

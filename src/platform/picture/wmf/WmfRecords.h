@@ -152,7 +152,7 @@ struct SetPixel {
 };
 
 struct Text {
-    enum Option { Opaque = 0x0002, Clipped = 0x0004 };
+    enum Option { Opaque = 0x0002, Clipped = 0x0004, GlyphIndices = 0x0010, AdvancePairs = 0x2000 };
     QPoint origin;
     QByteArray bytes; // decoded at playback by the selected font's charset
     int options = 0;
