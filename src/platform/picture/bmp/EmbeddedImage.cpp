@@ -5,6 +5,9 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <algorithm>
+#include <limits>
+
 namespace kestrel::picture {
 
 Result<QImage> decodeEmbeddedImage(QByteArrayView stream, const char* format, qint64 maxPixels)
@@ -21,6 +24,9 @@ Result<QImage> decodeEmbeddedImage(QByteArrayView stream, const char* format, qi
     if (!pixels || *pixels > maxPixels)
         return Error::withDetail(ErrPictureTooLarge, QStringLiteral("the embedded %1 picture of %2 x %3 pixels is larger than %4 pixels")
                                                           .arg(name).arg(size.width()).arg(size.height()).arg(maxPixels));
+    // Qt's own allocation limit is lower than ours: let ours decide alone, so that a stream
+    // within it is not refused as "damaged".
+    reader.setAllocationLimit(int(std::min<qint64>(maxPixels * 4 / (1 << 20) + 1, std::numeric_limits<int>::max())));
     const QImage image = reader.read();
     if (image.isNull())
         return Error::withDetail(ErrCorruptPicture, QStringLiteral("the embedded %1 stream is damaged: %2").arg(name, reader.errorString()));
