@@ -1,5 +1,7 @@
 #include "platform/picture/bmp/Bitfields.h"
 
+#include "platform/picture/bmp/VectorClones.h"
+
 #include <QtEndian>
 #include <QRgb>
 
@@ -93,6 +95,8 @@ void BitfieldConverter::convertRow16(const uchar* source, std::uint32_t* target,
         target[x] = pixels[qFromLittleEndian<quint16>(source + 2 * x)];
 }
 
+namespace {
+
 struct NarrowChannel {
     int shift;
     std::uint32_t fieldMax;
@@ -104,11 +108,7 @@ struct NarrowChannel {
     }
 };
 
-// Built twice and picked at load time: AVX2 multiplies eight 32-bit lanes at once, where the
-// baseline instruction set has to emulate the multiplication.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+KESTREL_VECTOR_CLONES
 void widenNarrowRow16(const uchar* source, std::uint32_t* target, qint64 width, NarrowChannel red,
                       NarrowChannel green, NarrowChannel blue)
 {
@@ -117,6 +117,8 @@ void widenNarrowRow16(const uchar* source, std::uint32_t* target, qint64 width, 
         target[x] = 0xFF000000u | red(raw) << 16 | green(raw) << 8 | blue(raw);
     }
 }
+
+} // namespace
 
 void BitfieldConverter::convertRow16Narrow(const uchar* source, std::uint32_t* target, qint64 width) const
 {

@@ -6,6 +6,7 @@
 #include "platform/picture/bmp/ImageAllocation.h"
 #include "platform/picture/bmp/PixelCanvas.h"
 #include "platform/picture/bmp/RleDecoder.h"
+#include "platform/picture/bmp/VectorClones.h"
 
 #include <QtEndian>
 
@@ -95,14 +96,12 @@ void expand8BitRow(const uchar* source, std::uint32_t* target, qint64 width, con
         target[x] = palette[source[x]];
 }
 
+KESTREL_VECTOR_CLONES
 void expandBgrRow(const uchar* source, std::uint32_t* target, qint64 width)
 {
-    // Four-byte loads are cheaper than three single ones; the last pixel has no fourth byte
-    // it may safely touch.
-    for (qint64 x = 0; x + 1 < width; ++x)
-        target[x] = 0xFF000000u | qFromLittleEndian<quint32>(source + 3 * x);
-    const uchar* last = source + 3 * (width - 1);
-    target[width - 1] = qRgb(last[2], last[1], last[0]);
+    for (qint64 x = 0; x < width; ++x)
+        target[x] = 0xFF000000u | std::uint32_t(source[3 * x + 2]) << 16 | std::uint32_t(source[3 * x + 1]) << 8
+                    | source[3 * x];
 }
 
 // 64-bit pixels hold linear-light channels as signed fixed point with 13 fraction bits; shown
