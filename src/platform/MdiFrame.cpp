@@ -124,7 +124,6 @@ QWidget* MdiChildForm::PlaceWindow(QWidget* design)
 {
     QMdiSubWindow* subWindow = frame_.Workspace()->addSubWindow(design);
     subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
-    subWindow->setAutoFillBackground(true);
     return subWindow;
 }
 
