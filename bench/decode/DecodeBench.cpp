@@ -91,8 +91,8 @@ std::vector<Input> bitmapInputs(int width, int height)
 {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const QSize dimensions(width, height);
-    const auto bitmap = [&](std::string kind, DibSpec spec) {
-        return Input{kind + "/" + size, bmpFile(spec), dimensions, QImage::Format_RGB32};
+    const auto bitmap = [&](std::string kind, DibLayout layout) {
+        return Input{kind + "/" + size, bmpFile(layout), dimensions, QImage::Format_RGB32};
     };
     return {
         bitmap("1-bit", {width, height, 1, 0, palette(2), {}, 0, packedRows(width, height, 1)}),

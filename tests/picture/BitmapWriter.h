@@ -12,7 +12,7 @@
 
 namespace kestrel::picture::test {
 
-struct DibSpec {
+struct DibLayout {
     std::int32_t width = 1;
     std::int32_t height = 1; // negative for top-down rows
     std::uint16_t bitCount = 24;
@@ -38,35 +38,35 @@ inline void putU32(QByteArray& out, std::uint32_t value)
 }
 
 // BITMAPINFOHEADER, masks, colour table and bits: the packed form metafiles and icons carry.
-inline QByteArray packedDib(const DibSpec& spec)
+inline QByteArray packedDib(const DibLayout& layout)
 {
     QByteArray out;
     putU32(out, 40);
-    putU32(out, std::uint32_t(spec.width));
-    putU32(out, std::uint32_t(spec.height));
+    putU32(out, std::uint32_t(layout.width));
+    putU32(out, std::uint32_t(layout.height));
     putU16(out, 1);
-    putU16(out, spec.bitCount);
-    putU32(out, spec.compression);
-    putU32(out, std::uint32_t(spec.bits.size()));
+    putU16(out, layout.bitCount);
+    putU32(out, layout.compression);
+    putU32(out, std::uint32_t(layout.bits.size()));
     putU32(out, 2835);
     putU32(out, 2835);
-    putU32(out, spec.colorsUsed ? spec.colorsUsed : std::uint32_t(spec.palette.size()));
+    putU32(out, layout.colorsUsed ? layout.colorsUsed : std::uint32_t(layout.palette.size()));
     putU32(out, 0);
-    for (std::uint32_t mask : spec.masks)
+    for (std::uint32_t mask : layout.masks)
         putU32(out, mask);
-    for (QRgb colour : spec.palette)
+    for (QRgb colour : layout.palette)
         putU32(out, colour & 0x00FFFFFFu);
-    return out + spec.bits;
+    return out + layout.bits;
 }
 
 // A whole .bmp file; `bitsOffset` replaces the true offset of the pixels when given.
-inline QByteArray bmpFile(const DibSpec& spec, std::int64_t bitsOffset = -1)
+inline QByteArray bmpFile(const DibLayout& layout, std::int64_t bitsOffset = -1)
 {
-    const QByteArray dib = packedDib(spec);
+    const QByteArray dib = packedDib(layout);
     QByteArray out("BM");
     putU32(out, std::uint32_t(14 + dib.size()));
     putU32(out, 0);
-    putU32(out, bitsOffset >= 0 ? std::uint32_t(bitsOffset) : std::uint32_t(14 + dib.size() - spec.bits.size()));
+    putU32(out, bitsOffset >= 0 ? std::uint32_t(bitsOffset) : std::uint32_t(14 + dib.size() - layout.bits.size()));
     return out + dib;
 }
 

@@ -23,7 +23,7 @@ QByteArray bytesOf(std::initializer_list<int> values)
     return out;
 }
 
-DibSpec rle8(std::int32_t width, std::int32_t height, QByteArray bits)
+DibLayout rle8(std::int32_t width, std::int32_t height, QByteArray bits)
 {
     return {width, height, 8, 1, {qRgb(255, 0, 0), qRgb(0, 0, 255)}, {}, 0, bits};
 }
@@ -47,9 +47,9 @@ std::optional<Error> decodeError(Decoder decoder, const QByteArray& bytes)
     return std::nullopt;
 }
 
-QByteArray iconWithDib(const DibSpec& spec, std::int64_t offset = -1)
+QByteArray iconWithDib(const DibLayout& layout, std::int64_t offset = -1)
 {
-    return iconFile({IconImage{16, 16, 1, 32, packedDib(spec), offset}});
+    return iconFile({IconImage{16, 16, 1, 32, packedDib(layout), offset}});
 }
 
 } // namespace
