@@ -17,13 +17,17 @@ private slots:
     void replay_data()
     {
         QTest::addColumn<QString>("path");
+        int rows = 0;
         for (const QString& folder : {QStringLiteral(KESTREL_FUZZ_FIXTURES), QStringLiteral(KESTREL_FUZZ_SEEDS)}) {
             QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
             while (files.hasNext()) {
                 const QString path = files.next();
                 QTest::newRow(qPrintable(QDir(folder).relativeFilePath(path))) << path;
+                ++rows;
             }
         }
+        if (rows == 0)
+            QSKIP("no kept crash inputs, and the shared corpus is not beside the checkout");
     }
 
     void replay()
