@@ -131,8 +131,13 @@ def arrow_cur():
     return directory(2, [(size, size, 2, 0, 0, header + palette + xor + mask)])
 
 
+def colour(r, g, b):
+    """A COLORREF as the two little-endian words a record carries: red and green, then blue."""
+    return (g << 8) | r, b
+
+
 def record(function, *words):
-    return struct.pack("<IH", 3 + len(words), function) + struct.pack("<%dh" % len(words), *words)
+    return struct.pack("<IH", 3 + len(words), function) + struct.pack("<%dH" % len(words), *(w & 0xFFFF for w in words))
 
 
 def shapes_wmf():
@@ -141,18 +146,18 @@ def shapes_wmf():
         record(0x020B, 0, 0),              # SetWindowOrg
         record(0x020C, 4320, 5760),        # SetWindowExt (y, x)
         record(0x0102, 1),                 # SetBkMode transparent
-        record(0x02FC, 0, 0x00F0, 0x00D0, 0),  # CreateBrushIndirect solid light blue  -> object 0
+        record(0x02FC, 0, *colour(170, 210, 250), 0),  # CreateBrushIndirect solid sky blue -> object 0
         record(0x012D, 0),                 # SelectObject 0
         record(0x041B, 4320, 5760, 0, 0),  # Rectangle (bottom, right, top, left)
-        record(0x02FA, 0, 40, 0, 0x4020, 0x0010),  # CreatePenIndirect solid 40 wide dark -> object 1
+        record(0x02FA, 0, 40, 0, *colour(40, 60, 30)),  # CreatePenIndirect solid, 40 wide, dark green -> object 1
         record(0x012D, 1),
-        record(0x02FC, 0, 0x20FF, 0x00E0, 0),  # yellow brush -> object 2
+        record(0x02FC, 0, *colour(255, 220, 40), 0),  # yellow brush -> object 2
         record(0x012D, 2),
         record(0x0418, 2000, 5200, 400, 3600),  # Ellipse: the sun
-        record(0x02FC, 0, 0x5030, 0x0020, 0),  # green brush -> object 3
+        record(0x02FC, 0, *colour(60, 140, 50), 0),  # green brush -> object 3
         record(0x012D, 3),
         record(0x0324, 5, 0, 4320, 1400, 1800, 2600, 3000, 4200, 1600, 5760, 4320),  # Polygon: hills
-        record(0x0209, 0x0000, 0x0040),    # SetTextColor dark blue
+        record(0x0209, *colour(20, 30, 110)),  # SetTextColor dark blue
     ]
     # CreateFontIndirect: height, width, escapement, orientation, weight, italic/underline, strikeout/charset,
     # precision bytes, then the face name.
