@@ -2,7 +2,8 @@
 # Builds every fuzz target (fuzz/<name>/ makes fuzz_<name>) with clang, ASan, UBSan and
 # libFuzzer in build-fuzz/, then runs each for SECONDS (default 60), seeded from a scratch copy
 # of its shared corpus folder so that nothing is written into the corpus or the project.
-# Crash inputs are kept in build-fuzz/artifacts/<name>/. Exits non-zero when any target fails.
+# No input may take 20 s or allocate 512 MiB at once. Crash inputs are kept in
+# build-fuzz/artifacts/<name>/. Exits non-zero when any target fails.
 #
 #   fuzz/run-all.sh [SECONDS]
 set -euo pipefail
@@ -53,7 +54,7 @@ for name in "${names[@]}"; do
     fi
     [[ -f "$root/fuzz/$name/lsan.supp" ]] && export LSAN_OPTIONS="suppressions=$root/fuzz/$name/lsan.supp"
     echo "== fuzz_$name for ${seconds}s, seeded from $seeds"
-    if ! QT_QPA_PLATFORM=offscreen "$binary" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
+    if ! QT_QPA_PLATFORM=offscreen "$binary" -max_total_time="$seconds" -timeout=20 -malloc_limit_mb=512 -print_final_stats=1 \
         -artifact_prefix="$artifacts/" "$work"; then
         failed+=("$name")
     fi

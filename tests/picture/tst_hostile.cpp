@@ -102,6 +102,10 @@ private slots:
         QTest::newRow("icon directory longer than the file")
             << Decoder::Icon << iconFile({}).replace(4, 1, "\x05") << int(ErrCorruptPicture)
             << "the icon directory of 5 entries passes the end of the file";
+        QTest::newRow("PNG chunk longer than the file")
+            << Decoder::Icon
+            << iconFile({IconImage{16, 16, 1, 32, QByteArray("\x89PNG\r\n\x1a\n\x7f\xff\xff\xffIHDR", 16) + QByteArray(20, 0), -1}})
+            << int(ErrCorruptPicture) << "a chunk of the embedded PNG stream passes its end";
         QTest::newRow("icon image of huge dimensions")
             << Decoder::Icon << iconWithDib({30000, 60000, 32, 0, {}, {}, 0, QByteArray(64, 0)}) << int(ErrPictureTooLarge)
             << "30000 x 30000 pixels is more than the 268435456 pixels allowed";

@@ -4,14 +4,42 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QtEndian>
 
 #include <algorithm>
 #include <limits>
 
 namespace kestrel::picture {
 
+namespace {
+
+// libpng allocates a chunk's stated length before reading it, so a damaged length would cost
+// up to 2 GiB for a file of a few bytes: every chunk must lie inside the stream first.
+Status checkPngChunks(QByteArrayView stream)
+{
+    constexpr qint64 kSignatureSize = 8;
+    constexpr qint64 kChunkOverhead = 12; // length, type and CRC
+    const auto* bytes = reinterpret_cast<const uchar*>(stream.data());
+    qint64 position = kSignatureSize;
+    while (position + kChunkOverhead <= stream.size()) {
+        const qint64 length = qFromBigEndian<quint32>(bytes + position);
+        if (length > stream.size() - position - kChunkOverhead)
+            return Error::withDetail(ErrCorruptPicture, QStringLiteral("a chunk of the embedded PNG stream passes its end"));
+        if (QByteArrayView(stream.data() + position + 4, 4) == "IEND")
+            return {};
+        position += kChunkOverhead + length;
+    }
+    return Error::withDetail(ErrCorruptPicture, QStringLiteral("the embedded PNG stream is cut short"));
+}
+
+} // namespace
+
 Result<QImage> decodeEmbeddedImage(QByteArrayView stream, const char* format, qint64 maxPixels)
 {
+    if (qstrcmp(format, "png") == 0) {
+        if (Status status = checkPngChunks(stream); !status)
+            return status.error();
+    }
     QByteArray bytes = QByteArray::fromRawData(stream.data(), stream.size());
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
