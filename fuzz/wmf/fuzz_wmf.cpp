@@ -18,5 +18,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     kestrel::picture::fuzz::decodeAndPlay(QByteArrayView(data, qsizetype(size)));
+    // The font cache trims itself from a timer; without an event loop every font of every
+    // input would stay.
+    QCoreApplication::processEvents();
     return 0;
 }
