@@ -16,7 +16,11 @@ MessageBoxHandler& replacement()
 void showRealBox(const QString& text, int style, const QString& title)
 {
     const QMessageBox::Icon icon = style == MessageInformation ? QMessageBox::Information : QMessageBox::Warning;
-    QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    // Texts join their lines with CR LF; a Qt label breaks lines on LF alone.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(icon, title, shown, QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
     box.setObjectName(QStringLiteral("MsgBox"));
     box.exec();
 }
