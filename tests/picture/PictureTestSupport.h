@@ -37,6 +37,15 @@ inline bool isPaintReady(QImage::Format format)
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
 }
 
+// The tiny pixel limit every corpus file is also decoded under: it either fits or is refused
+// as too large, never by running out of memory, so no decoder allocates first and checks later.
+constexpr qint64 kTinyPixelLimit = 64;
+
+inline bool withinTinyLimit(QSize size)
+{
+    return qint64(size.width()) * size.height() <= kTinyPixelLimit;
+}
+
 inline bool near(QRgb a, QRgb b, int tolerance)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance

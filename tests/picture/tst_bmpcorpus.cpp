@@ -169,18 +169,14 @@ private slots:
         QVERIFY2(test::matchesOneOf(image.value(), references, why, tolerance), qPrintable(why));
     }
 
-    // Under a tiny pixel limit every file either fits it or is refused as too large: no
-    // decoder allocates first and checks later.
     void staysWithinATinyPixelLimit_data() { decodesAsTheSuiteExpects_data(); }
 
     void staysWithinATinyPixelLimit()
     {
         QFETCH(QString, file);
-        constexpr qint64 kTinyLimit = 64;
-        const QByteArray bytes = test::readFile(file);
-        const auto image = decodeBmp(bytes, kTinyLimit);
+        const auto image = decodeBmp(test::readFile(file), test::kTinyPixelLimit);
         if (image)
-            QVERIFY(qint64(image->size().width()) * image->size().height() <= kTinyLimit);
+            QVERIFY(test::withinTinyLimit(image->size()));
         else
             QVERIFY2(image.error().number != ErrOutOfMemory, qPrintable(image.error().text));
     }

@@ -126,18 +126,14 @@ private slots:
             verifyEveryEntry(bytes, references);
     }
 
-    // Under a tiny pixel limit every file either fits it or is refused as too large: no
-    // decoder allocates first and checks later.
     void staysWithinATinyPixelLimit_data() { decodesAsTheCorpusExpects_data(); }
 
     void staysWithinATinyPixelLimit()
     {
         QFETCH(QString, file);
-        constexpr qint64 kTinyLimit = 64;
-        const QByteArray bytes = test::readFile(file);
-        const auto image = decodeIcon(bytes, kTinyLimit);
+        const auto image = decodeIcon(test::readFile(file), test::kTinyPixelLimit);
         if (image)
-            QVERIFY(qint64(image->naturalSize().width()) * image->naturalSize().height() <= kTinyLimit);
+            QVERIFY(test::withinTinyLimit(image->naturalSize()));
         else
             QVERIFY2(image.error().number != ErrOutOfMemory, qPrintable(image.error().text));
     }
