@@ -62,12 +62,13 @@ void Picture::draw(QPainter& painter, const QRectF& target, const QRectF& expose
     const double sy = target.height() / image_.height();
     const QRectF destination(target.left() + source.left() * sx, target.top() + source.top() * sy,
                              source.width() * sx, source.height() * sy);
+    // The destination may reach past `visible` by less than one source pixel; the painter's own
+    // clip (a widget's exposed region) trims that, so no clip of ours is needed.
     const bool reduced = sx < 1.0 || sy < 1.0;
-    painter.save();
+    const bool smoothed = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, reduced);
-    painter.setClipRect(visible, Qt::IntersectClip);
     painter.drawImage(destination, image_, source);
-    painter.restore();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smoothed);
 }
 
 } // namespace kestrel::picture
