@@ -12,7 +12,8 @@ packages=(
   libbenchmark-dev                  # the benchmarks
   clang libclang-rt-14-dev          # the fuzzers (libFuzzer, ASan, UBSan)
   xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils   # the end-to-end tests under Xvfb
-  fonts-dejavu-core fontconfig      # text in metafiles and on the buttons
+  fonts-dejavu-core fontconfig      # text on the buttons and in metafiles
+  fonts-urw-base35 fonts-droid-fallback   # metafile fonts: Arial, Times, Courier and Symbol substitutes, CJK
 )
 
 missing=()
