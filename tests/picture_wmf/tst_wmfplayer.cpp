@@ -42,12 +42,7 @@ QByteArray readCorpusFile(const QString& name)
 
 QImage render(const Picture& picture, QSize size)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    const QRectF target(QPointF(0, 0), QSizeF(size));
-    picture.draw(painter, target, target);
-    return image;
+    return picture.rendered(size, Qt::white).convertToFormat(QImage::Format_RGB32);
 }
 
 // The size the reference renders were made at: fitted into 640 x 640.

@@ -5,7 +5,6 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -36,16 +35,6 @@ std::optional<QSize> parseSize(const QString& text)
     return QSize(match.captured(1).toInt(), match.captured(2).toInt());
 }
 
-QImage render(const Picture& picture, QSize size)
-{
-    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
-    const QRectF whole(QPointF(0, 0), QSizeF(size));
-    picture.draw(painter, whole, whole);
-    return canvas;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -70,7 +59,7 @@ int main(int argc, char** argv)
     if (qint64(size.width()) * size.height() > kMaxPicturePixels)
         return fail(Error::withDetail(ErrPictureTooLarge, QStringLiteral("%1 x %2 pixels is more than the %3 pixels allowed")
                                                                .arg(size.width()).arg(size.height()).arg(kMaxPicturePixels)));
-    const QImage canvas = render(picture.value(), size);
+    const QImage canvas = picture->rendered(size, Qt::transparent);
     if (canvas.isNull())
         return fail(Error::fromNumber(ErrOutOfMemory));
     if (!canvas.save(arguments[2], "PNG"))

@@ -71,4 +71,14 @@ void Picture::draw(QPainter& painter, const QRectF& target, const QRectF& expose
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smoothed);
 }
 
+QImage Picture::rendered(QSize size, QColor background) const
+{
+    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(background);
+    QPainter painter(&canvas);
+    const QRectF whole(QPointF(0, 0), QSizeF(size));
+    draw(painter, whole, whole);
+    return canvas;
+}
+
 } // namespace kestrel::picture

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 
 #include <QByteArrayView>
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QRectF>
@@ -42,6 +43,8 @@ public:
     // covered: a raster draws just the source pixels under it, so the cost follows the exposed
     // area, not the zoom. An enlarged raster shows sharp pixels, a reduced one is smoothed.
     void draw(QPainter& painter, const QRectF& target, const QRectF& exposed) const;
+    // The whole picture drawn at `size` onto a canvas of one colour.
+    QImage rendered(QSize size, QColor background) const;
 
 private:
     QSize naturalSize_;
