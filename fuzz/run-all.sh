@@ -54,8 +54,14 @@ for name in "${names[@]}"; do
     fi
     [[ -f "$root/fuzz/$name/lsan.supp" ]] && export LSAN_OPTIONS="suppressions=$root/fuzz/$name/lsan.supp"
     echo "== fuzz_$name for ${seconds}s, seeded from $seeds"
-    if ! QT_QPA_PLATFORM=offscreen "$binary" -max_total_time="$seconds" -timeout=20 -malloc_limit_mb=512 -print_final_stats=1 \
-        -artifact_prefix="$artifacts/" "$work"; then
+    # libFuzzer reports every new input: the whole log goes to a file, its summary to the screen.
+    log="$build/logs/fuzz_$name.log"
+    mkdir -p "$build/logs"
+    if QT_QPA_PLATFORM=offscreen "$binary" -max_total_time="$seconds" -timeout=20 -malloc_limit_mb=512 \
+        -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" >"$log" 2>&1; then
+        grep -E '^(Done |stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || tail -n 3 "$log"
+    else
+        tail -n 60 "$log"
         failed+=("$name")
     fi
     unset LSAN_OPTIONS

@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
-# Sets up and builds Kestrel, runs every test (the end-to-end test under Xvfb included), then
-# runs each fuzz target for a while (FUZZ_SECONDS, default 60).
+# Sets up and builds Kestrel, runs each fuzz target for a while (FUZZ_SECONDS, default 60), then
+# every test, the end-to-end tests under Xvfb included.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+"$KESTREL_ROOT/fuzz/run-all.sh" "${FUZZ_SECONDS:-60}"
 ctest --test-dir "$KESTREL_BUILD" --output-on-failure -j"$(nproc)"
-if [ -x "$KESTREL_ROOT/fuzz/run-all.sh" ]; then
-  "$KESTREL_ROOT/fuzz/run-all.sh" "${FUZZ_SECONDS:-60}"
-fi
