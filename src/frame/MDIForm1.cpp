@@ -158,10 +158,7 @@ void MDIForm1::FormLoad()
 // Closing the frame closes every viewer through its own closing step, then the program ends.
 void MDIForm1::FormUnload()
 {
-    for (const auto& viewer : ViewerRegistry::Viewers) {
-        if (viewer)
-            viewer->Unload();
-    }
+    ViewerRegistry::CloseAllViewers();
     QCoreApplication::quit();
 }
 

@@ -11,7 +11,6 @@ QString errorText(int number)
     case ErrSubscriptOutOfRange: return QStringLiteral("Subscript out of range");
     case ErrBadFileName: return QStringLiteral("Bad file name or number");
     case ErrFileNotFound: return QStringLiteral("File not found");
-    case ErrFileAlreadyOpen: return QStringLiteral("File already open");
     case ErrIo: return QStringLiteral("Device I/O error");
     case ErrDiskFull: return QStringLiteral("Disk full");
     case ErrDeviceUnavailable: return QStringLiteral("Device unavailable");

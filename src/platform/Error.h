@@ -15,7 +15,6 @@ enum ErrorNumber : int {
     ErrOutOfMemory = 7,
     ErrFileNotFound = 53,
     ErrBadFileName = 52,
-    ErrFileAlreadyOpen = 55,
     ErrDiskFull = 61,
     ErrDeviceUnavailable = 68,
     ErrPermissionDenied = 70,

@@ -111,10 +111,7 @@ void LoadViewer(SlotNumber slot, const QString& path)
 
 void ResetForTests()
 {
-    for (const auto& viewer : Viewers) {
-        if (viewer)
-            viewer->Unload();
-    }
+    CloseAllViewers();
     Viewers.clear();
     SlotInUse.clear();
     SelectedFiles.clear();

@@ -35,5 +35,5 @@ void EditWithPaint()
     const Status started = StartProgram(kPaintProgram, {picturePath});
     frame.SetPointer(MousePointer::Default);
     if (!started)
-        MsgBox(startFailureMessage(started.error()), MessageWarning, QStringLiteral("Kestrel"));
+        MsgBox(startFailureMessage(started.error()), MessageWarning);
 }
