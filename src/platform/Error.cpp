@@ -1,8 +1,28 @@
 #include "platform/Error.h"
 
+#include <QFileInfo>
+#include <QStorageInfo>
+
 #include <cerrno>
 
 namespace kestrel {
+
+namespace {
+
+// A pulled stick stays mounted for a while and answers every read with EIO: its device node is
+// gone by then, or the path no longer resolves to any volume.
+bool volumeHasGone(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QStorageInfo volume(path);
+    if (!volume.isValid() || !volume.isReady())
+        return true;
+    const QByteArray device = volume.device();
+    return device.startsWith("/dev/") && !QFileInfo::exists(QString::fromLocal8Bit(device));
+}
+
+} // namespace
 
 QString errorText(int number)
 {
@@ -36,11 +56,12 @@ Error Error::withDetail(int number, const QString& detail)
     return Error{number, detail};
 }
 
-Error Error::fromErrno(int errnoValue)
+Error Error::fromErrno(int errnoValue, const QString& path)
 {
     switch (errnoValue) {
     case ENOENT: return fromNumber(ErrFileNotFound);
-    case ENOTDIR: return fromNumber(ErrPathNotFound);
+    case ENOTDIR:
+    case ELOOP: return fromNumber(ErrPathNotFound);
     case EACCES:
     case EPERM: return fromNumber(ErrPermissionDenied);
     case ENOMEM: return fromNumber(ErrOutOfMemory);
@@ -53,6 +74,7 @@ Error Error::fromErrno(int errnoValue)
     case ESTALE: return fromNumber(ErrDeviceUnavailable);
     case ENAMETOOLONG: return fromNumber(ErrBadFileName);
     case EISDIR: return fromNumber(ErrPathFileAccess);
+    case EIO: return fromNumber(volumeHasGone(path) ? ErrDeviceUnavailable : ErrIo);
     default: return fromNumber(ErrIo);
     }
 }

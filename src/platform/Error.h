@@ -37,8 +37,9 @@ struct Error {
     static Error fromNumber(int number);
     // The catalogue error for a number with a text of the caller's (what exactly was wrong).
     static Error withDetail(int number, const QString& detail);
-    // Maps an errno value onto the catalogue.
-    static Error fromErrno(int errnoValue);
+    // Maps an errno value onto the catalogue. With the path that failed, an I/O error on a
+    // volume that has gone is told apart from one on a volume that is there.
+    static Error fromErrno(int errnoValue, const QString& path = {});
 
     friend bool operator==(const Error&, const Error&) = default;
 };

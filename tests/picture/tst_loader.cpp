@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -69,8 +70,10 @@ private slots:
         writeFile(folder_.filePath("empty.bmp"), {});
         writeFile(folder_.filePath("notes.bmp"), "just some words");
         QVERIFY(::mkfifo(QFile::encodeName(folder_.filePath("pipe.bmp")).constData(), 0600) == 0);
+        QVERIFY(QFile::link(folder_.filePath("loop.bmp"), folder_.filePath("loop.bmp")));
         QTest::newRow("missing file") << folder_.filePath("none.bmp") << int(ErrFileNotFound) << "File not found";
         QTest::newRow("missing folder") << folder_.filePath("none/a.bmp") << int(ErrPathNotFound) << "Path not found";
+        QTest::newRow("a link to itself") << folder_.filePath("loop.bmp") << int(ErrPathNotFound) << "Path not found";
         QTest::newRow("folder given as a file") << folder_.path() << int(ErrInvalidPicture) << "this is a folder, not a picture";
         QTest::newRow("empty file") << folder_.filePath("empty.bmp") << int(ErrInvalidPicture) << "the file is empty";
         QTest::newRow("not a picture") << folder_.filePath("notes.bmp") << int(ErrInvalidPicture)
@@ -99,6 +102,22 @@ private slots:
         ::close(socket);
         QVERIFY(!picture);
         QCOMPARE(picture.error().number, int(ErrDeviceUnavailable));
+    }
+
+    // The system cannot make an I/O error on demand; the mapping is given the path that failed.
+    void ioErrorIs68OnlyWhenTheVolumeHasGone_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("number");
+        writeFile(folder_.filePath("there.bmp"), redBlueBitmap());
+        QTest::newRow("volume there") << folder_.filePath("there.bmp") << int(ErrIo);
+        QTest::newRow("volume gone") << QStringLiteral("/kestrel-pulled-stick/photo.bmp") << int(ErrDeviceUnavailable);
+    }
+
+    void ioErrorIs68OnlyWhenTheVolumeHasGone()
+    {
+        QFETCH(QString, path);
+        QTEST(Error::fromErrno(EIO, path).number, "number");
     }
 
     void unreadableFileIsError70()
