@@ -8,6 +8,7 @@ KESTREL_BUILD="$KESTREL_ROOT/build"
 
 packages=(
   cmake g++ make pkg-config
+  python3                           # tools/make-bombs.py, which the tests run
   qt6-base-dev libgl-dev            # Qt 6 Widgets and what its CMake files look for
   libbenchmark-dev                  # the benchmarks
   clang libclang-rt-14-dev          # the fuzzers (libFuzzer, ASan, UBSan)

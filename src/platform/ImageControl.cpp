@@ -13,11 +13,13 @@ namespace kestrel {
 ImageControl::ImageControl(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    connect(&rendering_, &MetafileRendering::playingChanged, this, &ImageControl::showRendering);
 }
 
 void ImageControl::SetPicture(const picture::Picture& picture)
 {
     picture_ = picture;
+    rendering_.reset();
     if (!stretch_)
         takeNaturalSize();
     update();
@@ -70,12 +72,38 @@ void ImageControl::applyGeometry()
     setGeometry(twipsToPixels(left_, top_, width_, height_));
 }
 
+// The part of the control that its ancestors leave on the screen; other windows overlapping it
+// do not count, so activating one does not change what a metafile is played for.
+QRect ImageControl::visibleArea() const
+{
+    QRect area = rect();
+    QPoint offset;
+    for (const QWidget* widget = this; !widget->isWindow() && widget->parentWidget(); widget = widget->parentWidget()) {
+        offset += widget->pos();
+        area &= widget->parentWidget()->rect().translated(-offset);
+    }
+    return area;
+}
+
+void ImageControl::showRendering(bool playing)
+{
+    if (playing) {
+        setCursor(Qt::WaitCursor);
+    } else {
+        unsetCursor();
+        update();
+    }
+}
+
 void ImageControl::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRectF whole(rect());
     const QRectF target = stretch_ ? whole : QRectF(QPointF(0, 0), QSizeF(picture_.naturalSize()));
-    picture_.draw(painter, target, event->rect());
+    if (picture_.isMetafile())
+        rendering_.paint(painter, picture_, MetafileView{target.size(), visibleArea() & target.toAlignedRect(), devicePixelRatioF()});
+    else
+        picture_.draw(painter, target, event->rect());
     if (borderStyle_ == 1) {
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawRect(whole.adjusted(0, 0, -1, -1));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MetafileRendering.h"
 #include "platform/picture/Picture.h"
 
 #include <QString>
@@ -10,7 +11,8 @@ namespace kestrel {
 // A picture on a control. While stretching is off the control takes the picture's natural
 // size; while it is on the picture is drawn scaled to whatever size the control has. The size
 // is kept in floating-point twips and shown as the rounded pixel size. Painting covers only the
-// exposed part, so its cost does not grow with the control's size.
+// exposed part, so its cost does not grow with the control's size. A metafile is played off the
+// GUI thread for the part on the screen; the hourglass shows over the control meanwhile.
 class ImageControl : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +38,9 @@ public:
 
     QString Tag;
 
+    // Whether a metafile is being played for the current view.
+    bool IsRendering() const { return rendering_.isPlaying(); }
+
 signals:
     void DblClick();
 
@@ -46,11 +51,14 @@ protected:
 private:
     void takeNaturalSize();
     void applyGeometry();
+    QRect visibleArea() const;
+    void showRendering(bool playing);
 
     picture::Picture picture_;
     bool stretch_ = false;
     double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     int borderStyle_ = 0;
+    MetafileRendering rendering_;
 };
 
 } // namespace kestrel

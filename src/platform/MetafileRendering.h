@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/picture/Picture.h"
+
+#include <QFutureWatcher>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSizeF>
+
+#include <optional>
+#include <stop_token>
+
+class QPainter;
+
+namespace kestrel {
+
+// What a metafile is played for: the size the whole picture is drawn at, the part of it that
+// is on the screen (both in the drawing widget's coordinates) and the screen's resolution.
+struct MetafileView {
+    QSizeF target;
+    QRect visible;
+    qreal devicePixelRatio = 1;
+
+    friend bool operator==(const MetafileView&, const MetafileView&) = default;
+};
+
+// Plays a metafile off the GUI thread into an image of the part that is visible, so that no
+// metafile, however costly its records, holds up the user. The image is kept until the view
+// changes; a play the view no longer needs is stopped, and so is one whose owner goes.
+class MetafileRendering : public QObject {
+    Q_OBJECT
+public:
+    explicit MetafileRendering(QObject* parent = nullptr);
+    ~MetafileRendering() override;
+
+    // Paints what there is for `view`: its image once played, until then the last image scaled
+    // to it. A view without an image of its own starts playing.
+    void paint(QPainter& painter, const picture::Picture& picture, const MetafileView& view);
+    // The picture changed: the images go and a running play stops.
+    void reset();
+    bool isPlaying() const { return playing_.has_value(); }
+
+signals:
+    void playingChanged(bool playing);
+
+private:
+    struct Rendering {
+        MetafileView view;
+        QImage image;
+    };
+
+    void start(const picture::Picture& picture, const MetafileView& view);
+    void stop();
+    void finished(QFutureWatcher<QImage>* watcher);
+
+    std::optional<Rendering> shown_;
+    std::optional<MetafileView> playing_;
+    std::stop_source stopSource_;
+    QPointer<QFutureWatcher<QImage>> watcher_;
+};
+
+} // namespace kestrel
