@@ -4,8 +4,8 @@
     tools/make-bombs.py FOLDER
 
 The tests make them afresh in a scratch folder: they are not stored, and they are no samples.
-  ellipses-2000.wmf    28 KB: a 16,384 x 16,384 placeable metafile of 2,000 full-size ellipses,
-                       seconds of playing at full size
+  ellipses-2000.wmf    28 KB: a 16,383 x 16,383 placeable metafile of 2,000 orange ellipses
+                       that cover it, seconds of playing at full size
   ellipses-20000.wmf   the same with 20,000 ellipses (280 KB), a minute and more
   rle8-16384.bmp       64 bytes: a 16,384 x 16,384 RLE8 bitmap that ends at once, 1 GiB decoded
 """
@@ -34,10 +34,12 @@ def placeable_header(width, height, units_per_inch):
 
 def ellipses_metafile(count):
     create_brush, select_object, ellipse, end = 0x02FC, 0x012D, 0x0418, 0x0000
-    # One unit a pixel at 96 dpi; the largest box a 16-bit coordinate can hold is 16,383 wide.
-    body = record(create_brush, 0, 0x4080, 0x00FF, 0)  # a solid orange brush
+    # One unit a pixel at 96 dpi. Each ellipse reaches past the picture on every side, so the
+    # whole picture is orange, its top-left corner included.
+    body = record(create_brush, 0, 0x80FF, 0x0000, 0)  # solid, red 255, green 128, blue 0
     body += record(select_object, 0)
-    body += record(ellipse, SIDE - 1, SIDE - 1, 0, 0) * count  # bottom, right, top, left
+    low, high = -SIDE // 2, SIDE + SIDE // 2 - 1
+    body += record(ellipse, high, high, low, low) * count  # bottom, right, top, left
     body += record(end)
     header = struct.pack("<HHHIHIH", 1, 9, 0x0300, 9 + len(body) // 2, 1, 7, 0)
     return placeable_header(SIDE - 1, SIDE - 1, 96) + header + body
