@@ -3,7 +3,7 @@
 // drawing it has to do anyway.
 #include "MetafileWriter.h"
 #include "support/RatioReport.h"
-#include "platform/picture/wmf/WmfPlayer.h"
+#include "picture/wmf/WmfDecoder.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -90,7 +90,7 @@ QImage canvas()
 
 void playMetafile(benchmark::State& state)
 {
-    const kestrel::Result<kestrel::picture::Picture> picture = kestrel::picture::decodeWmf(sceneAsMetafile(scene()));
+    const kestrel::Result<kestrel::picture::Picture> picture = kestrel::picture::decodeWmf(sceneAsMetafile(scene()), kestrel::picture::DecodeLimits{}, 96);
     if (!picture) {
         state.SkipWithError("the generated metafile does not decode");
         return;

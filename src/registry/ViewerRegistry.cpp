@@ -1,10 +1,11 @@
 #include "registry/ViewerRegistry.h"
 
+#include "base/Error.h"
 #include "frame/MDIForm1.h"
-#include "platform/Error.h"
+#include "picture/Loader.h"
 #include "platform/MessageBox.h"
 #include "platform/PathRules.h"
-#include "platform/picture/Picture.h"
+#include "platform/Twips.h"
 #include "selector/FileOpen.h"
 #include "viewer/ViewerType.h"
 
@@ -98,7 +99,7 @@ void LoadViewer(SlotNumber slot, const QString& path)
     ViewerType& viewer = ViewerAt(slot);
     viewer.Show();
     viewer.Tag = QString::number(slot);
-    Result<picture::Picture> loaded = picture::loadPicture(path);
+    Result<picture::Picture> loaded = picture::loadPicture(path, picture::DecodeLimits{}, screenDotsPerInch());
     if (!loaded) {
         reportLoadFailure(path, loaded.error());
         viewer.Unload();

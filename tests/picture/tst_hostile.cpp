@@ -2,8 +2,8 @@
 // would allocate gigabytes, runs and offsets that point outside the data. Each must fail with
 // a clear error; a few lawful oddities must decode to exactly the right pixels.
 #include "BitmapWriter.h"
-#include "platform/picture/bmp/BmpDecoder.h"
-#include "platform/picture/ico/IcoDecoder.h"
+#include "picture/bmp/BmpDecoder.h"
+#include "picture/ico/IcoDecoder.h"
 
 #include <QtTest>
 
@@ -32,15 +32,15 @@ std::optional<Error> decodeError(Decoder decoder, const QByteArray& bytes)
 {
     switch (decoder) {
     case Decoder::Bmp: {
-        const Result<QImage> image = decodeBmp(bytes);
+        const Result<QImage> image = decodeBmp(bytes, DecodeLimits{});
         return image ? std::nullopt : std::optional(image.error());
     }
     case Decoder::Dib: {
-        const Result<QImage> image = decodeDib(bytes);
+        const Result<QImage> image = decodeDib(bytes, DecodeLimits{});
         return image ? std::nullopt : std::optional(image.error());
     }
     case Decoder::Icon: {
-        const Result<Picture> picture = decodeIcon(bytes);
+        const Result<Picture> picture = decodeIcon(bytes, DecodeLimits{});
         return picture ? std::nullopt : std::optional(picture.error());
     }
     }
@@ -127,7 +127,7 @@ private slots:
     void rlePixelsLeftOutAreTransparent()
     {
         // Bottom row: red, then a delta over one pixel, then blue; top row ends at once.
-        const Result<QImage> skipped = decodeBmp(bmpFile(rle8(3, 2, bytesOf({1, 0, 0, 2, 1, 0, 1, 1, 0, 0, 0, 1}))));
+        const Result<QImage> skipped = decodeBmp(bmpFile(rle8(3, 2, bytesOf({1, 0, 0, 2, 1, 0, 1, 1, 0, 0, 0, 1}))), DecodeLimits{});
         QVERIFY(skipped);
         QCOMPARE(skipped->format(), QImage::Format_ARGB32_Premultiplied);
         QCOMPARE(skipped->pixel(0, 1), qRgb(255, 0, 0));
@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(skipped->pixel(2, 1), qRgb(0, 0, 255));
         QCOMPARE(skipped->pixel(0, 0), 0u);
 
-        const Result<QImage> complete = decodeBmp(bmpFile(rle8(2, 1, bytesOf({2, 1, 0, 1}))));
+        const Result<QImage> complete = decodeBmp(bmpFile(rle8(2, 1, bytesOf({2, 1, 0, 1}))), DecodeLimits{});
         QVERIFY(complete);
         QCOMPARE(complete->format(), QImage::Format_RGB32);
         QCOMPARE(complete->pixel(1, 0), qRgb(0, 0, 255));
@@ -173,7 +173,7 @@ private slots:
         while (bits.size() % 4)
             bits.append(char(0));
         const Result<QImage> image =
-            decodeDib(packedDib({values, 1, std::uint16_t(bitCount), 3, {}, {max, 0, 0}, 0, bits}));
+            decodeDib(packedDib({values, 1, std::uint16_t(bitCount), 3, {}, {max, 0, 0}, 0, bits}), DecodeLimits{});
         QVERIFY2(image, qPrintable(image ? QString() : image.error().text));
         for (int i = 0; i < values; ++i) {
             const std::uint64_t value = std::uint64_t(i) * max / (values - 1);
@@ -185,11 +185,11 @@ private slots:
     void packedDibRowsAndShortPalette()
     {
         const QByteArray bits = bytesOf({0, 1, 0, 0, 5, 0, 0, 0});
-        const Result<QImage> bottomUp = decodeDib(packedDib({2, 2, 8, 0, {qRgb(9, 9, 9), qRgb(200, 100, 50)}, {}, 0, bits}));
+        const Result<QImage> bottomUp = decodeDib(packedDib({2, 2, 8, 0, {qRgb(9, 9, 9), qRgb(200, 100, 50)}, {}, 0, bits}), DecodeLimits{});
         QVERIFY(bottomUp);
         QCOMPARE(bottomUp->pixel(1, 1), qRgb(200, 100, 50));
         QCOMPARE(bottomUp->pixel(0, 0), qRgb(0, 0, 0));
-        const Result<QImage> topDown = decodeDib(packedDib({2, -2, 8, 0, {qRgb(9, 9, 9), qRgb(200, 100, 50)}, {}, 0, bits}));
+        const Result<QImage> topDown = decodeDib(packedDib({2, -2, 8, 0, {qRgb(9, 9, 9), qRgb(200, 100, 50)}, {}, 0, bits}), DecodeLimits{});
         QVERIFY(topDown);
         QCOMPARE(topDown->pixel(1, 0), qRgb(200, 100, 50));
     }

@@ -1,7 +1,7 @@
 // The loader's entry point: file errors mapped to the numbers the windows expect, the kind
 // taken from the bytes rather than the name, and kestrel-render as scripts use it.
 #include "BitmapWriter.h"
-#include "platform/picture/Picture.h"
+#include "picture/Loader.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -84,7 +84,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(int, number);
         QFETCH(QString, text);
-        const Result<Picture> picture = loadPicture(path);
+        const Result<Picture> picture = loadPicture(path, DecodeLimits{}, 96);
         QVERIFY(!picture);
         QCOMPARE(picture.error().number, number);
         QCOMPARE(picture.error().text, text);
@@ -95,7 +95,7 @@ private slots:
     {
         const int socket = bindSocket(folder_.filePath("socket.bmp"));
         QVERIFY(socket >= 0);
-        const Result<Picture> picture = loadPicture(folder_.filePath("socket.bmp"));
+        const Result<Picture> picture = loadPicture(folder_.filePath("socket.bmp"), DecodeLimits{}, 96);
         ::close(socket);
         QVERIFY(!picture);
         QCOMPARE(picture.error().number, int(ErrDeviceUnavailable));
@@ -108,7 +108,7 @@ private slots:
         const QString path = folder_.filePath("locked.bmp");
         writeFile(path, redBlueBitmap());
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0) == 0);
-        const Result<Picture> picture = loadPicture(path);
+        const Result<Picture> picture = loadPicture(path, DecodeLimits{}, 96);
         QVERIFY(!picture);
         QCOMPARE(picture.error().number, int(ErrPermissionDenied));
     }
@@ -131,7 +131,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(std::optional<QPoint>, hotspot);
         writeFile(folder_.filePath(name), bytes);
-        const Result<Picture> picture = loadPicture(folder_.filePath(name));
+        const Result<Picture> picture = loadPicture(folder_.filePath(name), DecodeLimits{}, 96);
         QVERIFY2(picture, qPrintable(picture ? QString() : picture.error().text));
         QCOMPARE(picture->naturalSize(), size);
         QCOMPARE(picture->hotspot(), hotspot);

@@ -3,7 +3,7 @@
 #include "frame/MDIForm1.h"
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
-#include "platform/picture/Picture.h"
+#include "picture/Picture.h"
 #include "viewer/ViewerType.h"
 
 #include <QAction>
