@@ -61,6 +61,41 @@ private:
     qsizetype position_ = 0;
 };
 
+// Reads the fields of one header or record, given as a slice of its exact size. A read past the
+// end yields 0 and fails the reader for good, so a run of fields is read first and checked once
+// with ok().
+class FieldReader {
+public:
+    explicit FieldReader(QByteArrayView bytes) : reader_(bytes) {}
+    // A slice that could not be taken (ByteReader::bytes gave nothing) reads as already failed.
+    explicit FieldReader(std::optional<QByteArrayView> bytes)
+        : reader_(bytes.value_or(QByteArrayView())), ok_(bytes.has_value())
+    {
+    }
+
+    std::uint8_t u8() { return take(reader_.u8()); }
+    std::uint16_t u16() { return take(reader_.u16()); }
+    std::uint32_t u32() { return take(reader_.u32()); }
+    std::int16_t i16() { return take(reader_.i16()); }
+    std::int32_t i32() { return take(reader_.i32()); }
+    QByteArrayView bytes(qint64 count) { return take(reader_.bytes(count)); }
+    QByteArrayView rest() { return bytes(reader_.remaining()); }
+    void skip(qint64 count) { ok_ = reader_.skip(count) && ok_; }
+    qsizetype remaining() const { return reader_.remaining(); }
+    bool ok() const { return ok_; }
+
+private:
+    template <typename T>
+    T take(std::optional<T> value)
+    {
+        ok_ = ok_ && value.has_value();
+        return value.value_or(T{});
+    }
+
+    ByteReader reader_;
+    bool ok_ = true;
+};
+
 // a * b, or nothing when the product does not fit in 63 bits.
 inline std::optional<qint64> checkedMultiply(qint64 a, qint64 b)
 {

@@ -83,25 +83,26 @@ struct RawFields {
     ChannelMasks masks;
 };
 
-RawFields readCoreFields(ByteReader& reader)
+RawFields readCoreFields(FieldReader& reader)
 {
     RawFields fields;
-    fields.width = *reader.u16();
-    fields.height = *reader.u16();
+    fields.width = reader.u16();
+    fields.height = reader.u16();
     reader.skip(2); // planes: nobody agrees on it and nothing depends on it
-    fields.bitCount = *reader.u16();
+    fields.bitCount = reader.u16();
     return fields;
 }
 
-// Reads the fields of a header of `size` bytes, which the caller has checked are all present.
-RawFields readInfoFields(ByteReader& reader, std::uint32_t size, HeaderFamily family)
+// Reads the fields of a header of `size` bytes from a slice of exactly that size (without the
+// size field itself), so the fields its size does not reach are left at 0.
+RawFields readInfoFields(FieldReader& reader, std::uint32_t size, HeaderFamily family)
 {
     RawFields fields;
-    fields.width = *reader.i32();
-    fields.height = *reader.i32();
+    fields.width = reader.i32();
+    fields.height = reader.i32();
     reader.skip(2);
-    fields.bitCount = *reader.u16();
-    auto optionalField = [&](std::uint32_t end) { return size >= end ? *reader.u32() : 0u; };
+    fields.bitCount = reader.u16();
+    auto optionalField = [&](std::uint32_t end) { return size >= end ? reader.u32() : 0u; };
     fields.compression = optionalField(20);
     fields.imageSize = optionalField(24);
     optionalField(28); // resolution: shown as stored, never stretched
@@ -238,9 +239,14 @@ Status readPalette(ByteReader& reader, DibHeader& header, std::uint32_t colorsUs
     if (!stated)
         count = present;
     const qint64 used = paletted ? std::min<qint64>(present, 256) : 0;
+    // `used` is at most `present`, which fits in what remains: the slice is whole.
+    FieldReader entries(reader.bytes(used * entrySize));
     for (qint64 i = 0; i < used; ++i) {
-        QByteArrayView entry = *reader.bytes(entrySize);
-        header.palette[std::size_t(i)] = qRgb(std::uint8_t(entry[2]), std::uint8_t(entry[1]), std::uint8_t(entry[0]));
+        const std::uint8_t blue = entries.u8();
+        const std::uint8_t green = entries.u8();
+        const std::uint8_t red = entries.u8();
+        entries.skip(entrySize - 3);
+        header.palette[std::size_t(i)] = qRgb(red, green, blue);
     }
     if (paletted && used == 0)
         fillGreyRamp(header);
@@ -301,9 +307,9 @@ Result<DibHeader> readDibHeader(QByteArrayView dib, std::optional<qint64> bitsOf
     if (*size > std::uint64_t(dib.size()))
         return corrupt(QStringLiteral("the bitmap header is cut short"));
     header.headerSize = *size;
-    const RawFields fields = *family == HeaderFamily::Core ? readCoreFields(reader)
-                                                           : readInfoFields(reader, *size, *family);
-    reader.seek(*size);
+    FieldReader headerFields(reader.bytes(qint64(*size) - 4));
+    const RawFields fields = *family == HeaderFamily::Core ? readCoreFields(headerFields)
+                                                           : readInfoFields(headerFields, *size, *family);
     if (fields.width < 0)
         return corrupt(QStringLiteral("the width %1 is negative").arg(fields.width));
     header.width = fields.width;

@@ -132,6 +132,8 @@ void expandLinear64Row(const uchar* source, std::uint32_t* target, qint64 width)
     }
 }
 
+// Safe only after checkDimensions: width x height is then within the pixel limit, so neither
+// the row bytes nor stride x height can overflow.
 Status checkBitsCover(const DibHeader& header, qint64 stride)
 {
     const qint64 lastRowBytes = (header.width * header.bitCount + 7) / 8;
@@ -181,13 +183,16 @@ void decodeUncompressedRows(const DibHeader& header, QImage& image, qint64 strid
 
 Result<QImage> decodeUncompressed(const DibHeader& header)
 {
-    const qint64 stride = *dibRowStride(header.width, header.bitCount);
-    if (Status status = checkBitsCover(header, stride); !status)
+    // A width within the pixel limit always has a row size; checked here, where it is relied on.
+    const std::optional<qint64> stride = dibRowStride(header.width, header.bitCount);
+    if (!stride)
+        return Error::withDetail(ErrPictureTooLarge, QStringLiteral("a row of %1 pixels is too long").arg(header.width));
+    if (Status status = checkBitsCover(header, *stride); !status)
         return status.error();
     const bool alpha = header.hasAlpha || header.bitCount == 64;
     Result<QImage> image = allocate(header, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image)
-        decodeUncompressedRows(header, image.value(), stride);
+        decodeUncompressedRows(header, image.value(), *stride);
     return image;
 }
 

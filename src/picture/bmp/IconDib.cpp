@@ -50,13 +50,16 @@ bool carriesAlpha(const DibHeader& header)
 void applyAndMask(const DibHeader& header, QImage& image)
 {
     const qint64 maskStart = colourBitsSize(header);
-    const qint64 maskStride = *dibRowStride(header.width, 1);
+    // The colour bitmap decoded, so its width is within the pixel limit and its mask row size known.
+    const std::optional<qint64> maskStride = dibRowStride(header.width, 1);
+    if (!maskStride)
+        return;
     const qint64 available = header.bits.size() - std::min<qint64>(maskStart, header.bits.size());
-    const qint64 rows = std::min(header.height, available / maskStride);
+    const qint64 rows = std::min(header.height, available / *maskStride);
     PixelCanvas canvas(image, header.topDown);
     const auto* mask = reinterpret_cast<const uchar*>(header.bits.data()) + std::min<qint64>(maskStart, header.bits.size());
     for (qint64 row = 0; row < rows; ++row) {
-        const uchar* bits = mask + row * maskStride;
+        const uchar* bits = mask + row * *maskStride;
         std::uint32_t* target = canvas.storedRow(row);
         for (qint64 x = 0; x < header.width; x += 8) {
             if (bits[x / 8] == 0)

@@ -28,17 +28,20 @@ bool isPngStream(QByteArrayView bytes)
     return bytes.startsWith("\x89PNG\r\n\x1a\n");
 }
 
+// The directory's size is checked against the file before its entries are read, so every slice
+// is whole; were one not, its fields would read as zeros and the entry fail on its own.
 IconDirEntry readEntry(ByteReader& reader)
 {
+    FieldReader fields(reader.bytes(kIconDirEntrySize));
     IconDirEntry entry;
     const auto side = [](std::uint8_t stored) { return stored == 0 ? 256 : int(stored); };
-    entry.width = side(*reader.u8());
-    entry.height = side(*reader.u8());
-    reader.skip(2); // colour count and reserved byte: the image header says it better
-    entry.planes = *reader.u16();
-    entry.bitCount = *reader.u16();
-    entry.bytesInRes = *reader.u32();
-    entry.imageOffset = *reader.u32();
+    entry.width = side(fields.u8());
+    entry.height = side(fields.u8());
+    fields.skip(2); // colour count and reserved byte: the image header says it better
+    entry.planes = fields.u16();
+    entry.bitCount = fields.u16();
+    entry.bytesInRes = fields.u32();
+    entry.imageOffset = fields.u32();
     return entry;
 }
 
@@ -66,15 +69,16 @@ EntryShape shapeFromPng(QByteArrayView png)
 
 EntryShape shapeFromDib(QByteArrayView dib)
 {
-    ByteReader reader(dib);
-    const std::optional<std::uint32_t> size = reader.u32();
-    const std::optional<std::int32_t> width = reader.i32();
-    const std::optional<std::int32_t> height = reader.i32();
+    FieldReader reader(dib);
+    const std::uint32_t size = reader.u32();
+    const std::int32_t width = reader.i32();
+    const std::int32_t height = reader.i32();
     reader.skip(2);
-    const std::optional<std::uint16_t> bitCount = reader.u16();
-    if (!size || *size < 16 || !bitCount)
+    const std::uint16_t bitCount = reader.u16();
+    if (!reader.ok() || size < 16)
         return {};
-    return {std::abs(qint64(*width)) * (std::abs(qint64(*height)) / 2), *bitCount};
+    // Two 32-bit sides: their product fits in 63 bits.
+    return {std::abs(qint64(width)) * (std::abs(qint64(height)) / 2), bitCount};
 }
 
 EntryShape entryShape(QByteArrayView fileBytes, const IconDirectory& directory, const IconDirEntry& entry)

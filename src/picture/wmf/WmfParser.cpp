@@ -80,14 +80,10 @@ enum Function : std::uint16_t {
 
 // Reads a record's parameters; every read past them yields zero, and `ok` tells afterwards
 // whether any did, so each record parser reads straight through and checks once.
-class Params {
+class Params : public FieldReader {
 public:
-    explicit Params(QByteArrayView bytes) : reader_(bytes) {}
+    explicit Params(QByteArrayView bytes) : FieldReader(bytes) {}
 
-    int i16() { return take(reader_.i16()); }
-    int u16() { return take(reader_.u16()); }
-    std::uint32_t u32() { return take(reader_.u32()); }
-    int u8() { return take(reader_.u8()); }
     // The many records that store a point as y, then x.
     QPoint yx()
     {
@@ -116,27 +112,6 @@ public:
         return QRect(QPoint(left, top), QPoint(right, i16()));
     }
     ColorRef color() { return ColorRef{u32()}; }
-    QByteArrayView bytes(qint64 count)
-    {
-        const std::optional<QByteArrayView> view = reader_.bytes(count);
-        ok_ = ok_ && view.has_value();
-        return view.value_or(QByteArrayView());
-    }
-    QByteArrayView rest() { return bytes(reader_.remaining()); }
-    void skip(qint64 count) { ok_ = reader_.skip(count) && ok_; }
-    qsizetype remaining() const { return reader_.remaining(); }
-    bool ok() const { return ok_; }
-
-private:
-    template <typename T>
-    T take(std::optional<T> value)
-    {
-        ok_ = ok_ && value.has_value();
-        return value.value_or(T(0));
-    }
-
-    ByteReader reader_;
-    bool ok_ = true;
 };
 
 std::optional<Record> accepted(Params& params, Record record)
