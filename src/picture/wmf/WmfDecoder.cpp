@@ -94,8 +94,8 @@ PlaybackFrame plainFrame(const ParsedMetafile& metafile)
 QString nothingToDraw(const ParsedMetafile& metafile)
 {
     if (metafile.damage.isEmpty())
-        return QStringLiteral("The metafile has nothing to draw");
-    return QStringLiteral("The metafile is damaged before anything is drawn: %1").arg(metafile.damage);
+        return QStringLiteral("the metafile has nothing to draw");
+    return QStringLiteral("the metafile is damaged before anything is drawn: %1").arg(metafile.damage);
 }
 
 } // namespace
