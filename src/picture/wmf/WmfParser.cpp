@@ -15,67 +15,68 @@ constexpr int kPlaceableHeaderBytes = 22;
 constexpr int kMetaHeaderWords = 9;
 constexpr int kRecordHeaderBytes = 6;
 
-enum Function : std::uint16_t {
-    MetaEof = 0x0000,
-    SaveDcFn = 0x001E,
-    CreatePalette = 0x00F7,
-    SetBkModeFn = 0x0102,
-    SetMapModeFn = 0x0103,
-    SetRop2Fn = 0x0104,
-    SetPolyFillModeFn = 0x0106,
-    SetTextCharExtraFn = 0x0108,
-    RestoreDcFn = 0x0127,
-    InvertRegion = 0x012A,
-    PaintRegion = 0x012B,
-    SelectClipRegionFn = 0x012C,
-    SelectObjectFn = 0x012D,
-    SetTextAlignFn = 0x012E,
-    DibCreatePatternBrush = 0x0142,
-    DeleteObjectFn = 0x01F0,
-    CreatePatternBrush = 0x01F9,
-    SetBkColor = 0x0201,
-    SetTextColor = 0x0209,
-    SetWindowOrg = 0x020B,
-    SetWindowExt = 0x020C,
-    SetViewportOrg = 0x020D,
-    SetViewportExt = 0x020E,
-    OffsetWindowOrg = 0x020F,
-    OffsetViewportOrg = 0x0211,
-    LineToFn = 0x0213,
-    MoveTo = 0x0214,
-    OffsetClipRgn = 0x0220,
-    FillRegion = 0x0228,
-    SelectPaletteFn = 0x0234,
-    CreatePenIndirect = 0x02FA,
-    CreateFontIndirect = 0x02FB,
-    CreateBrushIndirect = 0x02FC,
-    CreateBitmapIndirect = 0x02FD,
-    PolygonFn = 0x0324,
-    PolylineFn = 0x0325,
-    ScaleWindowExt = 0x0410,
-    ScaleViewportExt = 0x0412,
-    ExcludeClipRect = 0x0415,
-    IntersectClipRect = 0x0416,
-    EllipseFn = 0x0418,
-    RectangleFn = 0x041B,
-    SetPixelFn = 0x041F,
-    FrameRegion = 0x0429,
-    TextOut = 0x0521,
-    PolyPolygonFn = 0x0538,
-    RoundRectFn = 0x061C,
-    PatBlt = 0x061D,
-    CreateBitmap = 0x06FE,
-    CreateRegion = 0x06FF,
-    ArcFn = 0x0817,
-    PieFn = 0x081A,
-    ChordFn = 0x0830,
-    BitBlt = 0x0922,
-    DibBitBlt = 0x0940,
-    ExtTextOut = 0x0A32,
-    StretchBlt = 0x0B23,
-    DibStretchBlt = 0x0B41,
-    SetDibToDev = 0x0D33,
-    StretchDib = 0x0F43,
+// The record functions, by the names the metafile format gives them.
+enum RecordFunction : std::uint16_t {
+    META_EOF = 0x0000,
+    META_SAVEDC = 0x001E,
+    META_CREATEPALETTE = 0x00F7,
+    META_SETBKMODE = 0x0102,
+    META_SETMAPMODE = 0x0103,
+    META_SETROP2 = 0x0104,
+    META_SETPOLYFILLMODE = 0x0106,
+    META_SETTEXTCHAREXTRA = 0x0108,
+    META_RESTOREDC = 0x0127,
+    META_INVERTREGION = 0x012A,
+    META_PAINTREGION = 0x012B,
+    META_SELECTCLIPREGION = 0x012C,
+    META_SELECTOBJECT = 0x012D,
+    META_SETTEXTALIGN = 0x012E,
+    META_DIBCREATEPATTERNBRUSH = 0x0142,
+    META_DELETEOBJECT = 0x01F0,
+    META_CREATEPATTERNBRUSH = 0x01F9,
+    META_SETBKCOLOR = 0x0201,
+    META_SETTEXTCOLOR = 0x0209,
+    META_SETWINDOWORG = 0x020B,
+    META_SETWINDOWEXT = 0x020C,
+    META_SETVIEWPORTORG = 0x020D,
+    META_SETVIEWPORTEXT = 0x020E,
+    META_OFFSETWINDOWORG = 0x020F,
+    META_OFFSETVIEWPORTORG = 0x0211,
+    META_LINETO = 0x0213,
+    META_MOVETO = 0x0214,
+    META_OFFSETCLIPRGN = 0x0220,
+    META_FILLREGION = 0x0228,
+    META_SELECTPALETTE = 0x0234,
+    META_CREATEPENINDIRECT = 0x02FA,
+    META_CREATEFONTINDIRECT = 0x02FB,
+    META_CREATEBRUSHINDIRECT = 0x02FC,
+    META_CREATEBITMAPINDIRECT = 0x02FD,
+    META_POLYGON = 0x0324,
+    META_POLYLINE = 0x0325,
+    META_SCALEWINDOWEXT = 0x0410,
+    META_SCALEVIEWPORTEXT = 0x0412,
+    META_EXCLUDECLIPRECT = 0x0415,
+    META_INTERSECTCLIPRECT = 0x0416,
+    META_ELLIPSE = 0x0418,
+    META_RECTANGLE = 0x041B,
+    META_SETPIXEL = 0x041F,
+    META_FRAMEREGION = 0x0429,
+    META_TEXTOUT = 0x0521,
+    META_POLYPOLYGON = 0x0538,
+    META_ROUNDRECT = 0x061C,
+    META_PATBLT = 0x061D,
+    META_CREATEBITMAP = 0x06FE,
+    META_CREATEREGION = 0x06FF,
+    META_ARC = 0x0817,
+    META_PIE = 0x081A,
+    META_CHORD = 0x0830,
+    META_BITBLT = 0x0922,
+    META_DIBBITBLT = 0x0940,
+    META_EXTTEXTOUT = 0x0A32,
+    META_STRETCHBLT = 0x0B23,
+    META_DIBSTRETCHBLT = 0x0B41,
+    META_SETDIBTODEV = 0x0D33,
+    META_STRETCHDIB = 0x0F43,
 };
 
 // Reads a record's parameters; every read past them yields zero, and `ok` tells afterwards
@@ -571,15 +572,15 @@ std::optional<Record> parsePatBlt(Params& params)
 std::optional<Record> parseObjectRecord(std::uint16_t function, Params& params, BitmapBudget& budget)
 {
     switch (function) {
-    case CreatePenIndirect: return created(parsePen(params));
-    case CreateBrushIndirect: return created(parseBrush(params));
-    case CreateFontIndirect: return created(parseFont(params));
-    case CreatePalette: return created(parsePalette(params));
-    case CreateRegion: return created(parseRegion(params));
-    case DibCreatePatternBrush: return created(parseDibPatternBrush(params, budget));
-    case CreatePatternBrush: return created(parseBitmapPatternBrush(params, budget));
-    case CreateBitmap:
-    case CreateBitmapIndirect: return created(UnusableObject{});
+    case META_CREATEPENINDIRECT: return created(parsePen(params));
+    case META_CREATEBRUSHINDIRECT: return created(parseBrush(params));
+    case META_CREATEFONTINDIRECT: return created(parseFont(params));
+    case META_CREATEPALETTE: return created(parsePalette(params));
+    case META_CREATEREGION: return created(parseRegion(params));
+    case META_DIBCREATEPATTERNBRUSH: return created(parseDibPatternBrush(params, budget));
+    case META_CREATEPATTERNBRUSH: return created(parseBitmapPatternBrush(params, budget));
+    case META_CREATEBITMAP:
+    case META_CREATEBITMAPINDIRECT: return created(UnusableObject{});
     default: return std::nullopt;
     }
 }
@@ -587,32 +588,32 @@ std::optional<Record> parseObjectRecord(std::uint16_t function, Params& params, 
 std::optional<Record> parseStateRecord(std::uint16_t function, Params& params)
 {
     switch (function) {
-    case SaveDcFn: return SaveDc{};
-    case RestoreDcFn: return accepted(params, RestoreDc{params.i16()});
-    case SelectObjectFn: return parseIndex(params, ObjectIndexRecord::Select);
-    case DeleteObjectFn: return parseIndex(params, ObjectIndexRecord::Delete);
-    case SelectClipRegionFn: return parseIndex(params, ObjectIndexRecord::SelectClipRegion);
-    case SelectPaletteFn: return parseIndex(params, ObjectIndexRecord::SelectPalette);
-    case SetBkModeFn: return parseValue(params, SetValue::BkMode);
-    case SetMapModeFn: return parseValue(params, SetValue::MapMode);
-    case SetRop2Fn: return parseValue(params, SetValue::Rop2);
-    case SetPolyFillModeFn: return parseValue(params, SetValue::PolyFillMode);
-    case SetTextAlignFn: return parseValue(params, SetValue::TextAlign);
-    case SetTextCharExtraFn: return parseValue(params, SetValue::TextCharExtra);
-    case SetBkColor: return accepted(params, SetColor{SetColor::Background, params.color()});
-    case SetTextColor: return accepted(params, SetColor{SetColor::Text, params.color()});
-    case SetWindowOrg: return accepted(params, SetPoint{SetPoint::WindowOrg, params.yx()});
-    case SetWindowExt: return accepted(params, SetPoint{SetPoint::WindowExt, params.yx()});
-    case SetViewportOrg: return accepted(params, SetPoint{SetPoint::ViewportOrg, params.yx()});
-    case SetViewportExt: return accepted(params, SetPoint{SetPoint::ViewportExt, params.yx()});
-    case OffsetWindowOrg: return accepted(params, SetPoint{SetPoint::OffsetWindowOrg, params.yx()});
-    case OffsetViewportOrg: return accepted(params, SetPoint{SetPoint::OffsetViewportOrg, params.yx()});
-    case MoveTo: return accepted(params, SetPoint{SetPoint::MoveTo, params.yx()});
-    case OffsetClipRgn: return accepted(params, SetPoint{SetPoint::OffsetClip, params.yx()});
-    case ScaleWindowExt: return parseScale(params, ScaleExtent::Window);
-    case ScaleViewportExt: return parseScale(params, ScaleExtent::Viewport);
-    case IntersectClipRect: return parseClipRect(params, ClipRect::Intersect);
-    case ExcludeClipRect: return parseClipRect(params, ClipRect::Exclude);
+    case META_SAVEDC: return SaveDc{};
+    case META_RESTOREDC: return accepted(params, RestoreDc{params.i16()});
+    case META_SELECTOBJECT: return parseIndex(params, ObjectIndexRecord::Select);
+    case META_DELETEOBJECT: return parseIndex(params, ObjectIndexRecord::Delete);
+    case META_SELECTCLIPREGION: return parseIndex(params, ObjectIndexRecord::SelectClipRegion);
+    case META_SELECTPALETTE: return parseIndex(params, ObjectIndexRecord::SelectPalette);
+    case META_SETBKMODE: return parseValue(params, SetValue::BkMode);
+    case META_SETMAPMODE: return parseValue(params, SetValue::MapMode);
+    case META_SETROP2: return parseValue(params, SetValue::Rop2);
+    case META_SETPOLYFILLMODE: return parseValue(params, SetValue::PolyFillMode);
+    case META_SETTEXTALIGN: return parseValue(params, SetValue::TextAlign);
+    case META_SETTEXTCHAREXTRA: return parseValue(params, SetValue::TextCharExtra);
+    case META_SETBKCOLOR: return accepted(params, SetColor{SetColor::Background, params.color()});
+    case META_SETTEXTCOLOR: return accepted(params, SetColor{SetColor::Text, params.color()});
+    case META_SETWINDOWORG: return accepted(params, SetPoint{SetPoint::WindowOrg, params.yx()});
+    case META_SETWINDOWEXT: return accepted(params, SetPoint{SetPoint::WindowExt, params.yx()});
+    case META_SETVIEWPORTORG: return accepted(params, SetPoint{SetPoint::ViewportOrg, params.yx()});
+    case META_SETVIEWPORTEXT: return accepted(params, SetPoint{SetPoint::ViewportExt, params.yx()});
+    case META_OFFSETWINDOWORG: return accepted(params, SetPoint{SetPoint::OffsetWindowOrg, params.yx()});
+    case META_OFFSETVIEWPORTORG: return accepted(params, SetPoint{SetPoint::OffsetViewportOrg, params.yx()});
+    case META_MOVETO: return accepted(params, SetPoint{SetPoint::MoveTo, params.yx()});
+    case META_OFFSETCLIPRGN: return accepted(params, SetPoint{SetPoint::OffsetClip, params.yx()});
+    case META_SCALEWINDOWEXT: return parseScale(params, ScaleExtent::Window);
+    case META_SCALEVIEWPORTEXT: return parseScale(params, ScaleExtent::Viewport);
+    case META_INTERSECTCLIPRECT: return parseClipRect(params, ClipRect::Intersect);
+    case META_EXCLUDECLIPRECT: return parseClipRect(params, ClipRect::Exclude);
     default: return std::nullopt;
     }
 }
@@ -620,30 +621,30 @@ std::optional<Record> parseStateRecord(std::uint16_t function, Params& params)
 std::optional<Record> parseDrawingRecord(std::uint16_t function, Params& params, BitmapBudget& budget)
 {
     switch (function) {
-    case LineToFn: return accepted(params, LineTo{params.yx()});
-    case PolygonFn: return parsePoly(params, Poly::Polygon);
-    case PolylineFn: return parsePoly(params, Poly::Polyline);
-    case PolyPolygonFn: return parsePolyPolygon(params);
-    case RectangleFn: return parseShape(params, Shape::Rectangle);
-    case EllipseFn: return parseShape(params, Shape::Ellipse);
-    case RoundRectFn: return parseShape(params, Shape::RoundRect);
-    case ArcFn: return parseShape(params, Shape::Arc);
-    case PieFn: return parseShape(params, Shape::Pie);
-    case ChordFn: return parseShape(params, Shape::Chord);
-    case SetPixelFn: return parseSetPixel(params);
-    case TextOut: return parseTextOut(params);
-    case ExtTextOut: return parseExtTextOut(params);
-    case FillRegion: return parseRegionPaint(params, RegionPaint::Fill);
-    case FrameRegion: return parseRegionPaint(params, RegionPaint::Frame);
-    case PaintRegion: return parseRegionPaint(params, RegionPaint::Paint);
-    case InvertRegion: return parseRegionPaint(params, RegionPaint::Invert);
-    case PatBlt: return parsePatBlt(params);
-    case BitBlt: return parseBitBlit(params, function, SourceKind::Bitmap16, budget);
-    case DibBitBlt: return parseBitBlit(params, function, SourceKind::Dib, budget);
-    case StretchBlt: return parseStretchBlit(params, function, SourceKind::Bitmap16, budget);
-    case DibStretchBlt: return parseStretchBlit(params, function, SourceKind::Dib, budget);
-    case StretchDib: return parseStretchDib(params, budget);
-    case SetDibToDev: return parseSetDibToDev(params, budget);
+    case META_LINETO: return accepted(params, LineTo{params.yx()});
+    case META_POLYGON: return parsePoly(params, Poly::Polygon);
+    case META_POLYLINE: return parsePoly(params, Poly::Polyline);
+    case META_POLYPOLYGON: return parsePolyPolygon(params);
+    case META_RECTANGLE: return parseShape(params, Shape::Rectangle);
+    case META_ELLIPSE: return parseShape(params, Shape::Ellipse);
+    case META_ROUNDRECT: return parseShape(params, Shape::RoundRect);
+    case META_ARC: return parseShape(params, Shape::Arc);
+    case META_PIE: return parseShape(params, Shape::Pie);
+    case META_CHORD: return parseShape(params, Shape::Chord);
+    case META_SETPIXEL: return parseSetPixel(params);
+    case META_TEXTOUT: return parseTextOut(params);
+    case META_EXTTEXTOUT: return parseExtTextOut(params);
+    case META_FILLREGION: return parseRegionPaint(params, RegionPaint::Fill);
+    case META_FRAMEREGION: return parseRegionPaint(params, RegionPaint::Frame);
+    case META_PAINTREGION: return parseRegionPaint(params, RegionPaint::Paint);
+    case META_INVERTREGION: return parseRegionPaint(params, RegionPaint::Invert);
+    case META_PATBLT: return parsePatBlt(params);
+    case META_BITBLT: return parseBitBlit(params, function, SourceKind::Bitmap16, budget);
+    case META_DIBBITBLT: return parseBitBlit(params, function, SourceKind::Dib, budget);
+    case META_STRETCHBLT: return parseStretchBlit(params, function, SourceKind::Bitmap16, budget);
+    case META_DIBSTRETCHBLT: return parseStretchBlit(params, function, SourceKind::Dib, budget);
+    case META_STRETCHDIB: return parseStretchDib(params, budget);
+    case META_SETDIBTODEV: return parseSetDibToDev(params, budget);
     default: return std::nullopt;
     }
 }
@@ -710,7 +711,7 @@ void walkRecords(ByteReader& reader, ParsedMetafile& metafile, qint64 bitmapPixe
         const qsizetype offset = reader.position();
         const std::uint32_t words = reader.u32().value_or(0);
         const std::uint16_t function = reader.u16().value_or(0);
-        if (function == MetaEof)
+        if (function == META_EOF)
             return;
         if (words < 3) {
             metafile.damage = QStringLiteral("record at byte %1 has a size of %2 words").arg(offset).arg(words);

@@ -14,29 +14,30 @@ namespace kestrel::picture::test {
 // for the benchmark's generated picture.
 class MetafileWriter {
 public:
-    enum Function : std::uint16_t {
-        SaveDc = 0x001E,
-        SetMapMode = 0x0103,
-        SetRop2 = 0x0104,
-        RestoreDc = 0x0127,
-        SelectObject = 0x012D,
-        DeleteObject = 0x01F0,
-        SetViewportOrg = 0x020D,
-        SetViewportExt = 0x020E,
-        OffsetWindowOrg = 0x020F,
-        ScaleWindowExt = 0x0410,
-        SetBkMode = 0x0102,
-        SetTextAlign = 0x012E,
-        SetTextColor = 0x0209,
-        SetWindowOrg = 0x020B,
-        SetWindowExt = 0x020C,
-        CreatePen = 0x02FA,
-        CreateFont = 0x02FB,
-        CreateBrush = 0x02FC,
-        Polygon = 0x0324,
-        Ellipse = 0x0418,
-        Rectangle = 0x041B,
-        TextOut = 0x0521,
+    // The record functions used, by the names the metafile format gives them.
+    enum RecordFunction : std::uint16_t {
+        META_SAVEDC = 0x001E,
+        META_SETMAPMODE = 0x0103,
+        META_SETROP2 = 0x0104,
+        META_RESTOREDC = 0x0127,
+        META_SELECTOBJECT = 0x012D,
+        META_DELETEOBJECT = 0x01F0,
+        META_SETVIEWPORTORG = 0x020D,
+        META_SETVIEWPORTEXT = 0x020E,
+        META_OFFSETWINDOWORG = 0x020F,
+        META_SCALEWINDOWEXT = 0x0410,
+        META_SETBKMODE = 0x0102,
+        META_SETTEXTALIGN = 0x012E,
+        META_SETTEXTCOLOR = 0x0209,
+        META_SETWINDOWORG = 0x020B,
+        META_SETWINDOWEXT = 0x020C,
+        META_CREATEPENINDIRECT = 0x02FA,
+        META_CREATEFONTINDIRECT = 0x02FB,
+        META_CREATEBRUSHINDIRECT = 0x02FC,
+        META_POLYGON = 0x0324,
+        META_ELLIPSE = 0x0418,
+        META_RECTANGLE = 0x041B,
+        META_TEXTOUT = 0x0521,
     };
 
     explicit MetafileWriter(QRect bounds = QRect(0, 0, 1200, 900), int unitsPerInch = 300, int objects = 8)
@@ -74,25 +75,25 @@ public:
     MetafileWriter& solidBrush(QRgb color)
     {
         const std::vector<int> c = colorWords(color);
-        return record(CreateBrush, {0, c[0], c[1], 0});
+        return record(META_CREATEBRUSHINDIRECT, {0, c[0], c[1], 0});
     }
 
     MetafileWriter& solidPen(QRgb color, int width)
     {
         const std::vector<int> c = colorWords(color);
-        return record(CreatePen, {0, width, 0, c[0], c[1]});
+        return record(META_CREATEPENINDIRECT, {0, width, 0, c[0], c[1]});
     }
 
     MetafileWriter& font(int height, const QByteArray& face)
     {
         std::vector<int> words = {height, 0, 0, 0, 400, 0, 0, 0};
         appendString(words, face + QByteArray(32 - face.size(), '\0'));
-        return record(CreateFont, words);
+        return record(META_CREATEFONTINDIRECT, words);
     }
 
-    MetafileWriter& rectangle(QRect r) { return record(Rectangle, corners(r)); }
-    MetafileWriter& ellipse(QRect r) { return record(Ellipse, corners(r)); }
-    MetafileWriter& select(int index) { return record(SelectObject, {index}); }
+    MetafileWriter& rectangle(QRect r) { return record(META_RECTANGLE, corners(r)); }
+    MetafileWriter& ellipse(QRect r) { return record(META_ELLIPSE, corners(r)); }
+    MetafileWriter& select(int index) { return record(META_SELECTOBJECT, {index}); }
 
     MetafileWriter& textOut(QPoint at, const QByteArray& text)
     {
@@ -100,7 +101,7 @@ public:
         appendString(words, text);
         words.push_back(at.y());
         words.push_back(at.x());
-        return record(TextOut, words);
+        return record(META_TEXTOUT, words);
     }
 
     // Without the placeable header: the picture's frame then comes from its window.

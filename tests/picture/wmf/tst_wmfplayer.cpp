@@ -292,9 +292,9 @@ void WmfPlayerTest::naturalSize_data()
     QTest::newRow("placeable with an origin") << MetafileWriter(QRect(-500, 200, 1440, 720), 1440).rectangle(box).bytes()
                                               << QSize(96, 48);
     QTest::newRow("plain: the window extent")
-        << MetafileWriter().plain().record(MetafileWriter::SetWindowExt, {400, 500}).rectangle(box).bytes() << QSize(500, 400);
+        << MetafileWriter().plain().record(MetafileWriter::META_SETWINDOWEXT, {400, 500}).rectangle(box).bytes() << QSize(500, 400);
     QTest::newRow("plain without a window: what it draws")
-        << MetafileWriter().plain().record(MetafileWriter::CreatePen, {5, 0, 0, 0, 0}).select(0).rectangle(QRect(50, 60, 300, 100)).bytes()
+        << MetafileWriter().plain().record(MetafileWriter::META_CREATEPENINDIRECT, {5, 0, 0, 0, 0}).select(0).rectangle(QRect(50, 60, 300, 100)).bytes()
         << QSize(300, 100);
 }
 
@@ -319,11 +319,11 @@ void WmfPlayerTest::hostileFixture_data()
         << MetafileWriter(QRect(0, 0, 1200, 900), 300, 4).solidBrush(kRed).select(0).select(3).select(40000).rectangle(box).bytes()
         << kRed;
     QTest::newRow("deleting one never created, then using the slot")
-        << MetafileWriter().record(MetafileWriter::DeleteObject, {2}).solidBrush(kGreen).select(0).rectangle(box).bytes() << kGreen;
+        << MetafileWriter().record(MetafileWriter::META_DELETEOBJECT, {2}).solidBrush(kGreen).select(0).rectangle(box).bytes() << kGreen;
     QTest::newRow("restoring a state never saved")
-        << MetafileWriter().solidBrush(kBlue).select(0).record(MetafileWriter::RestoreDc, {-5}).record(MetafileWriter::RestoreDc, {9}).rectangle(box).bytes() << kBlue;
+        << MetafileWriter().solidBrush(kBlue).select(0).record(MetafileWriter::META_RESTOREDC, {-5}).record(MetafileWriter::META_RESTOREDC, {9}).rectangle(box).bytes() << kBlue;
     QTest::newRow("zero window extent")
-        << MetafileWriter().record(MetafileWriter::SetWindowExt, {0, 0}).solidBrush(kRed).select(0).rectangle(box).bytes() << kRed;
+        << MetafileWriter().record(MetafileWriter::META_SETWINDOWEXT, {0, 0}).solidBrush(kRed).select(0).rectangle(box).bytes() << kRed;
 }
 
 void WmfPlayerTest::hostileFixture()
@@ -356,32 +356,32 @@ void WmfPlayerTest::deviceContext_data()
     const QRect square(0, 0, 300, 300);
     const auto red = [] { return W().solidBrush(kRed).select(0); };
     QTest::newRow("viewport extent halves the window")
-        << red().record(W::SetViewportExt, {450, 600}).rectangle(whole).bytes() << QPoint(590, 440) << kRed;
+        << red().record(W::META_SETVIEWPORTEXT, {450, 600}).rectangle(whole).bytes() << QPoint(590, 440) << kRed;
     QTest::newRow("viewport extent: beyond the half")
-        << red().record(W::SetViewportExt, {450, 600}).rectangle(whole).bytes() << QPoint(610, 460) << kWhite;
+        << red().record(W::META_SETVIEWPORTEXT, {450, 600}).rectangle(whole).bytes() << QPoint(610, 460) << kWhite;
     QTest::newRow("viewport origin moves the picture")
-        << red().record(W::SetViewportOrg, {450, 600}).rectangle(square).bytes() << QPoint(700, 550) << kRed;
+        << red().record(W::META_SETVIEWPORTORG, {450, 600}).rectangle(square).bytes() << QPoint(700, 550) << kRed;
     QTest::newRow("window origin offset moves it too")
-        << red().record(W::OffsetWindowOrg, {-450, -600}).rectangle(square).bytes() << QPoint(700, 550) << kRed;
+        << red().record(W::META_OFFSETWINDOWORG, {-450, -600}).rectangle(square).bytes() << QPoint(700, 550) << kRed;
     QTest::newRow("scaled window extent")
-        << red().record(W::ScaleWindowExt, {1, 2, 1, 2}).rectangle(whole).bytes() << QPoint(610, 460) << kWhite;
+        << red().record(W::META_SCALEWINDOWEXT, {1, 2, 1, 2}).rectangle(whole).bytes() << QPoint(610, 460) << kWhite;
     QTest::newRow("metric mode counts y upwards") // 0.1 mm units at 300 frame units an inch
-        << red().record(W::SetMapMode, {2}).rectangle(QRect(100, -300, 200, 200)).bytes() << QPoint(236, 236) << kRed;
+        << red().record(W::META_SETMAPMODE, {2}).rectangle(QRect(100, -300, 200, 200)).bytes() << QPoint(236, 236) << kRed;
     QTest::newRow("isotropic mode keeps the aspect")
         << red()
-               .record(W::SetMapMode, {7})
-               .record(W::SetWindowExt, {100, 100})
-               .record(W::SetViewportExt, {900, 1200})
+               .record(W::META_SETMAPMODE, {7})
+               .record(W::META_SETWINDOWEXT, {100, 100})
+               .record(W::META_SETVIEWPORTEXT, {900, 1200})
                .rectangle(QRect(0, 0, 100, 100))
                .bytes()
         << QPoint(1000, 450) << kWhite;
     QTest::newRow("not-destination mode inverts")
-        << red().rectangle(whole).record(W::SetRop2, {6}).rectangle(QRect(300, 200, 600, 500)).bytes() << QPoint(600, 450)
+        << red().rectangle(whole).record(W::META_SETROP2, {6}).rectangle(QRect(300, 200, 600, 500)).bytes() << QPoint(600, 450)
         << qRgb(0x23, 0xFF, 0xFF);
     QTest::newRow("no-operation mode leaves the page")
-        << red().record(W::SetRop2, {11}).rectangle(whole).bytes() << QPoint(600, 450) << kWhite;
+        << red().record(W::META_SETROP2, {11}).rectangle(whole).bytes() << QPoint(600, 450) << kWhite;
     QTest::newRow("restored state brings the brush back")
-        << red().record(W::SaveDc, {}).solidBrush(kBlue).select(1).record(W::RestoreDc, {-1}).rectangle(whole).bytes()
+        << red().record(W::META_SAVEDC, {}).solidBrush(kBlue).select(1).record(W::META_RESTOREDC, {-1}).rectangle(whole).bytes()
         << QPoint(600, 450) << kRed;
 }
 
