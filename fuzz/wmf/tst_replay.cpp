@@ -14,7 +14,7 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         int rows = 0;
-        for (const QString& folder : {QStringLiteral(KESTREL_TEST_DATA_DIR "/picture_wmf/fuzz-crashes"),
+        for (const QString& folder : {QStringLiteral(KESTREL_TEST_DATA_DIR "/picture/fuzz-wmf"),
                                       QStringLiteral(KESTREL_CORPUS_DIR "/wmf")}) {
             const QDir dir(folder);
             for (const QString& name : dir.entryList({"*"}, QDir::Files, QDir::Name)) {
