@@ -1,6 +1,7 @@
 // Replays every input a decoder's fuzzer once failed on, and every corpus file it is seeded
 // with, through the fuzzer's own entry point: under the sanitizer build this is the fuzz run
-// without the mutations; in the normal build it proves the fixes stay.
+// without the mutations; in the normal build it proves the fixes stay. It runs in a GUI
+// application, as the metafile fuzzer does: metafile text needs fonts.
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -40,5 +41,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(FuzzReplay)
+QTEST_MAIN(FuzzReplay)
 #include "tst_fuzzreplay.moc"
