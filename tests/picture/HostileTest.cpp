@@ -196,4 +196,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(HostileFilesTest)
-#include "tst_hostile.moc"
+#include "HostileTest.moc"

@@ -153,4 +153,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(IcoCorpusTest)
-#include "tst_icocorpus.moc"
+#include "IcoCorpusTest.moc"

@@ -173,4 +173,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(LoaderTest)
-#include "tst_loader.moc"
+#include "LoaderTest.moc"

@@ -433,4 +433,4 @@ void WmfPlayerTest::enlargedPictureStaysSharp()
 }
 
 QTEST_MAIN(WmfPlayerTest)
-#include "tst_wmfplayer.moc"
+#include "WmfPlayerTest.moc"

@@ -183,4 +183,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(BmpCorpusTest)
-#include "tst_bmpcorpus.moc"
+#include "BmpCorpusTest.moc"

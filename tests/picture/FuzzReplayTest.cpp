@@ -42,4 +42,4 @@ private slots:
 };
 
 QTEST_MAIN(FuzzReplay)
-#include "tst_fuzzreplay.moc"
+#include "FuzzReplayTest.moc"
