@@ -31,9 +31,9 @@ Error Error::fromNumber(int number)
     return Error{number, errorText(number)};
 }
 
-Error Error::withDetail(int number, const QString& detail)
+Error Error::withText(int number, const QString& text)
 {
-    return Error{number, detail};
+    return Error{number, text};
 }
 
 Error Error::fromErrno(int errnoValue)

@@ -9,12 +9,13 @@
 
 namespace kestrel {
 
-// Error numbers. 9, 53 and 68 are the ones the windows test for; the rest are ours.
+// Error numbers, in order. 9, 53 and 68 are the ones the windows test for; the rest are ours.
 enum ErrorNumber : int {
-    ErrSubscriptOutOfRange = 9,
     ErrOutOfMemory = 7,
-    ErrFileNotFound = 53,
+    ErrSubscriptOutOfRange = 9,
     ErrBadFileName = 52,
+    ErrFileNotFound = 53,
+    ErrIo = 57,
     ErrDiskFull = 61,
     ErrDeviceUnavailable = 68,
     ErrPermissionDenied = 70,
@@ -23,7 +24,6 @@ enum ErrorNumber : int {
     ErrInvalidPicture = 481,
     ErrPictureTooLarge = 482,
     ErrCorruptPicture = 483,
-    ErrIo = 57,
     ErrTooManyViewers = 490,
     ErrCannotStartProgram = 495,
 };
@@ -35,8 +35,8 @@ struct Error {
 
     // The catalogue text for a number.
     static Error fromNumber(int number);
-    // The catalogue error for a number with a text of the caller's (what exactly was wrong).
-    static Error withDetail(int number, const QString& detail);
+    // A number with a text of the caller's in place of the catalogue's (what exactly was wrong).
+    static Error withText(int number, const QString& text);
     // Maps an errno value onto the catalogue.
     static Error fromErrno(int errnoValue);
 

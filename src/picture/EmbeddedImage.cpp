@@ -24,12 +24,12 @@ Status checkPngChunks(QByteArrayView stream)
     while (position + kChunkOverhead <= stream.size()) {
         const qint64 length = qFromBigEndian<quint32>(bytes + position);
         if (length > stream.size() - position - kChunkOverhead)
-            return Error::withDetail(ErrCorruptPicture, QStringLiteral("a chunk of the embedded PNG stream passes its end"));
+            return Error::withText(ErrCorruptPicture, QStringLiteral("a chunk of the embedded PNG stream passes its end"));
         if (QByteArrayView(stream.data() + position + 4, 4) == "IEND")
             return {};
         position += kChunkOverhead + length;
     }
-    return Error::withDetail(ErrCorruptPicture, QStringLiteral("the embedded PNG stream is cut short"));
+    return Error::withText(ErrCorruptPicture, QStringLiteral("the embedded PNG stream is cut short"));
 }
 
 } // namespace
@@ -47,17 +47,17 @@ Result<QImage> decodeEmbeddedImage(QByteArrayView stream, const char* format, qi
     const QString name = QString::fromLatin1(format).toUpper();
     const QSize size = reader.size();
     if (!size.isValid())
-        return Error::withDetail(ErrCorruptPicture, QStringLiteral("the embedded %1 stream cannot be read").arg(name));
+        return Error::withText(ErrCorruptPicture, QStringLiteral("the embedded %1 stream cannot be read").arg(name));
     const std::optional<qint64> pixels = checkedMultiply(size.width(), size.height());
     if (!pixels || *pixels > maxPixels)
-        return Error::withDetail(ErrPictureTooLarge, QStringLiteral("the embedded %1 picture of %2 x %3 pixels is larger than %4 pixels")
-                                                          .arg(name).arg(size.width()).arg(size.height()).arg(maxPixels));
+        return Error::withText(ErrPictureTooLarge, QStringLiteral("the embedded %1 picture of %2 x %3 pixels is larger than %4 pixels")
+                                                        .arg(name).arg(size.width()).arg(size.height()).arg(maxPixels));
     // Qt's own allocation limit is lower than ours: let ours decide alone, so that a stream
     // within it is not refused as "damaged".
     reader.setAllocationLimit(int(std::min<qint64>(maxPixels * 4 / (1 << 20) + 1, std::numeric_limits<int>::max())));
     const QImage image = reader.read();
     if (image.isNull())
-        return Error::withDetail(ErrCorruptPicture, QStringLiteral("the embedded %1 stream is damaged: %2").arg(name, reader.errorString()));
+        return Error::withText(ErrCorruptPicture, QStringLiteral("the embedded %1 stream is damaged: %2").arg(name, reader.errorString()));
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 

@@ -118,12 +118,12 @@ private:
 Status checkReadable(const struct stat& info, qint64 maxFileBytes)
 {
     if (S_ISDIR(info.st_mode))
-        return Error::withDetail(ErrInvalidPicture, QStringLiteral("this is a folder, not a picture"));
+        return Error::withText(ErrInvalidPicture, QStringLiteral("this is a folder, not a picture"));
     if (!S_ISREG(info.st_mode))
-        return Error::withDetail(ErrInvalidPicture, QStringLiteral("this is not a regular file"));
+        return Error::withText(ErrInvalidPicture, QStringLiteral("this is not a regular file"));
     if (info.st_size > maxFileBytes)
-        return Error::withDetail(ErrPictureTooLarge, QStringLiteral("the file of %1 bytes is larger than the %2 bytes allowed")
-                                                          .arg(qint64(info.st_size)).arg(maxFileBytes));
+        return Error::withText(ErrPictureTooLarge, QStringLiteral("the file of %1 bytes is larger than the %2 bytes allowed")
+                                                        .arg(qint64(info.st_size)).arg(maxFileBytes));
     return {};
 }
 
@@ -166,10 +166,10 @@ Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, con
                               double metafileDpi)
 {
     if (bytes.isEmpty())
-        return Error::withDetail(ErrInvalidPicture, QStringLiteral("the file is empty"));
+        return Error::withText(ErrInvalidPicture, QStringLiteral("the file is empty"));
     const std::optional<PictureKind> kind = recogniseKind(bytes, fileName);
     if (!kind)
-        return Error::withDetail(ErrInvalidPicture, QStringLiteral("the file is not a bitmap, icon, cursor or metafile"));
+        return Error::withText(ErrInvalidPicture, QStringLiteral("the file is not a bitmap, icon, cursor or metafile"));
     switch (*kind) {
     case PictureKind::Bitmap: return decodeBitmapPicture(bytes, limits);
     case PictureKind::Icon: return decodeIcon(bytes, limits);

@@ -66,12 +66,12 @@ int main(int argc, char** argv)
         size = *requested;
     }
     if (qint64(size.width()) * size.height() > limits.pixels)
-        return fail(Error::withDetail(ErrPictureTooLarge, QStringLiteral("%1 x %2 pixels is more than the %3 pixels allowed")
-                                                               .arg(size.width()).arg(size.height()).arg(limits.pixels)));
+        return fail(Error::withText(ErrPictureTooLarge, QStringLiteral("%1 x %2 pixels is more than the %3 pixels allowed")
+                                                             .arg(size.width()).arg(size.height()).arg(limits.pixels)));
     const QImage canvas = picture->rendered(size, Qt::transparent);
     if (canvas.isNull())
         return fail(Error::fromNumber(ErrOutOfMemory));
     if (!canvas.save(arguments[2], "PNG"))
-        return fail(Error::withDetail(ErrPathFileAccess, QStringLiteral("cannot write %1").arg(arguments[2])));
+        return fail(Error::withText(ErrPathFileAccess, QStringLiteral("cannot write %1").arg(arguments[2])));
     return 0;
 }

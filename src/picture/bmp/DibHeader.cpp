@@ -22,12 +22,12 @@ enum class HeaderFamily { Core, Windows, Os2 };
 
 Error corrupt(const QString& text)
 {
-    return Error::withDetail(ErrCorruptPicture, text);
+    return Error::withText(ErrCorruptPicture, text);
 }
 
 Error unsupported(const QString& text)
 {
-    return Error::withDetail(ErrInvalidPicture, text);
+    return Error::withText(ErrInvalidPicture, text);
 }
 
 std::optional<HeaderFamily> familyOf(std::uint32_t size)

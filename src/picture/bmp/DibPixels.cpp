@@ -20,7 +20,7 @@ namespace {
 
 Error corrupt(const QString& text)
 {
-    return Error::withDetail(ErrCorruptPicture, text);
+    return Error::withText(ErrCorruptPicture, text);
 }
 
 bool isRle(DibCompression compression)
@@ -35,8 +35,8 @@ Status checkDimensions(const DibHeader& header, qint64 maxPixels)
         return corrupt(QStringLiteral("the bitmap is %1 x %2 pixels").arg(header.width).arg(header.height));
     const std::optional<qint64> pixels = checkedMultiply(header.width, header.height);
     if (!pixels || *pixels > maxPixels)
-        return Error::withDetail(ErrPictureTooLarge, QStringLiteral("%1 x %2 pixels is more than the %3 pixels allowed")
-                                                          .arg(header.width).arg(header.height).arg(maxPixels));
+        return Error::withText(ErrPictureTooLarge, QStringLiteral("%1 x %2 pixels is more than the %3 pixels allowed")
+                                                        .arg(header.width).arg(header.height).arg(maxPixels));
     return {};
 }
 
@@ -44,8 +44,8 @@ Result<QImage> allocate(const DibHeader& header, QImage::Format format)
 {
     QImage image = allocateImage(int(header.width), int(header.height), format);
     if (image.isNull())
-        return Error::withDetail(ErrOutOfMemory, QStringLiteral("not enough memory for %1 x %2 pixels")
-                                                      .arg(header.width).arg(header.height));
+        return Error::withText(ErrOutOfMemory, QStringLiteral("not enough memory for %1 x %2 pixels")
+                                                    .arg(header.width).arg(header.height));
     return image;
 }
 
@@ -186,7 +186,7 @@ Result<QImage> decodeUncompressed(const DibHeader& header)
     // A width within the pixel limit always has a row size; checked here, where it is relied on.
     const std::optional<qint64> stride = dibRowStride(header.width, header.bitCount);
     if (!stride)
-        return Error::withDetail(ErrPictureTooLarge, QStringLiteral("a row of %1 pixels is too long").arg(header.width));
+        return Error::withText(ErrPictureTooLarge, QStringLiteral("a row of %1 pixels is too long").arg(header.width));
     if (Status status = checkBitsCover(header, *stride); !status)
         return status.error();
     const bool alpha = header.hasAlpha || header.bitCount == 64;
@@ -226,7 +226,7 @@ Result<QImage> decodeDibPixels(const DibHeader& header, qint64 maxPixels)
     case DibCompression::Jpeg: return decodeEmbeddedImage(embeddedStream(header), "jpeg", maxPixels);
     case DibCompression::Png: return decodeEmbeddedImage(embeddedStream(header), "png", maxPixels);
     case DibCompression::Huffman1D:
-        return Error::withDetail(ErrInvalidPicture, QStringLiteral("Huffman-compressed bitmaps are not supported"));
+        return Error::withText(ErrInvalidPicture, QStringLiteral("Huffman-compressed bitmaps are not supported"));
     default: break;
     }
     if (Status status = checkDimensions(header, maxPixels); !status)

@@ -81,8 +81,8 @@ Result<QImage> decodeIconDib(QByteArrayView dib, QSize directorySize, const Deco
         return parsed.error();
     DibHeader header = parsed.value();
     if (header.compression != DibCompression::Rgb && header.compression != DibCompression::Bitfields)
-        return Error::withDetail(ErrInvalidPicture, QStringLiteral("icon images cannot use %1 compression")
-                                                         .arg(compressionName(header.compression)));
+        return Error::withText(ErrInvalidPicture, QStringLiteral("icon images cannot use %1 compression")
+                                                       .arg(compressionName(header.compression)));
     fitToDirectory(header, directorySize);
     if (carriesAlpha(header)) {
         header.hasAlpha = true;

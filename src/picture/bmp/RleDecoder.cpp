@@ -79,13 +79,13 @@ Status RlePlayer::step(bool& finished)
 
 Error RlePlayer::corruptAt(const char* what) const
 {
-    return Error::withDetail(ErrCorruptPicture, QStringLiteral("%1 %2 row %3").arg(name_, QLatin1String(what)).arg(row_));
+    return Error::withText(ErrCorruptPicture, QStringLiteral("%1 %2 row %3").arg(name_, QLatin1String(what)).arg(row_));
 }
 
 Status RlePlayer::checkRoom(int count, const char* what) const
 {
     if (row_ >= canvas_.height())
-        return Error::withDetail(ErrCorruptPicture, QStringLiteral("%1 data goes on past the last row").arg(name_));
+        return Error::withText(ErrCorruptPicture, QStringLiteral("%1 data goes on past the last row").arg(name_));
     if (x_ + count > canvas_.width())
         return corruptAt(what);
     return {};

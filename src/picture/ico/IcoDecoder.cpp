@@ -20,7 +20,7 @@ constexpr std::uint16_t kCursorType = 2;
 
 Error corrupt(const QString& text)
 {
-    return Error::withDetail(ErrCorruptPicture, text);
+    return Error::withText(ErrCorruptPicture, text);
 }
 
 bool isPngStream(QByteArrayView bytes)
@@ -122,7 +122,7 @@ Result<IconDirectory> readIconDirectory(QByteArrayView fileBytes)
     if (!count)
         return corrupt(QStringLiteral("the file ends inside the icon header"));
     if (reserved != 0 || (type != kIconType && type != kCursorType))
-        return Error::withDetail(ErrInvalidPicture, QStringLiteral("the file does not start with an icon header"));
+        return Error::withText(ErrInvalidPicture, QStringLiteral("the file does not start with an icon header"));
     if (*count == 0)
         return corrupt(QStringLiteral("the icon file holds no images"));
     if (kIconDirSize + *count * kIconDirEntrySize > fileBytes.size())

@@ -106,7 +106,7 @@ Result<Picture> decodeWmf(QByteArrayView bytes, const DecodeLimits& limits, doub
     if (!parsed)
         return parsed.error();
     if (parsed->drawingRecords == 0)
-        return Error::withDetail(ErrCorruptPicture, nothingToDraw(parsed.value()));
+        return Error::withText(ErrCorruptPicture, nothingToDraw(parsed.value()));
     const bool placeable = parsed->placeable && !parsed->placeable->bounds.isEmpty();
     const PlaybackFrame frame = placeable ? placeableFrame(*parsed->placeable) : plainFrame(parsed.value());
     const QSizeF size = frame.frame.size() * (dpi / frame.unitsPerInch);

@@ -699,7 +699,7 @@ Status readMetaHeader(ByteReader& reader, ParsedMetafile& metafile)
     const std::optional<std::uint16_t> objects = reader.u16();
     if ((type != 1 && type != 2) || headerWords != kMetaHeaderWords || !objects ||
         !reader.seek(start + kMetaHeaderWords * 2))
-        return Error::withDetail(ErrInvalidPicture, QStringLiteral("not a metafile: its header is missing or malformed"));
+        return Error::withText(ErrInvalidPicture, QStringLiteral("not a metafile: its header is missing or malformed"));
     metafile.objectSlots = *objects;
     return {};
 }
