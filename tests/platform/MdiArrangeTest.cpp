@@ -113,7 +113,7 @@ void MdiArrangeTest::openWindows(int count, int current)
 // changes size: the result is only final once those have run.
 void MdiArrangeTest::arrangeAndSettle(int code)
 {
-    ArrangeChildren(*area_, code);
+    ArrangeChildren(*area_, ArrangeCode(code)); // the rows hold codes as numbers
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 }
