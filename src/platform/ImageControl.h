@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/MetafileRendering.h"
-#include "platform/picture/Picture.h"
+#include "picture/Picture.h"
 
 #include <QString>
 #include <QWidget>
