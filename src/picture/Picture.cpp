@@ -39,7 +39,7 @@ QRect sourcePixelsUnder(const QRectF& visible, const QRectF& target, QSize image
 
 } // namespace
 
-void Picture::draw(QPainter& painter, const QRectF& target, const QRectF& exposed) const
+void Picture::draw(QPainter& painter, const QRectF& target, const QRectF& exposed, std::stop_token stop) const
 {
     if (target.isEmpty())
         return;
@@ -49,7 +49,7 @@ void Picture::draw(QPainter& painter, const QRectF& target, const QRectF& expose
     if (metafile_) {
         painter.save();
         painter.setClipRect(visible, Qt::IntersectClip);
-        metafile_->play(painter, target);
+        metafile_->play(painter, target, std::move(stop));
         painter.restore();
         return;
     }

@@ -8,17 +8,19 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class QPainter;
 
 namespace kestrel::picture {
 
 // A metafile after parsing: it plays its records into any rectangle, at that rectangle's
-// resolution, so a zoomed metafile stays sharp.
+// resolution, so a zoomed metafile stays sharp. A play asked to stop ends after the record it
+// is drawing.
 class Metafile {
 public:
     virtual ~Metafile() = default;
-    virtual void play(QPainter& painter, const QRectF& target) const = 0;
+    virtual void play(QPainter& painter, const QRectF& target, std::stop_token stop) const = 0;
 };
 
 // A decoded picture: its natural size in pixels and either a raster image in a paint-ready
@@ -38,7 +40,7 @@ public:
     // Draws the picture scaled to fill `target`. Only `exposed` (painter coordinates) must be
     // covered: a raster draws just the source pixels under it, so the cost follows the exposed
     // area, not the zoom. An enlarged raster shows sharp pixels, a reduced one is smoothed.
-    void draw(QPainter& painter, const QRectF& target, const QRectF& exposed) const;
+    void draw(QPainter& painter, const QRectF& target, const QRectF& exposed, std::stop_token stop = {}) const;
     // The whole picture drawn at `size` onto a canvas of one colour.
     QImage rendered(QSize size, QColor background) const;
 

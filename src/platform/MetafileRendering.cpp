@@ -23,7 +23,7 @@ QImage playVisiblePart(const picture::Picture& picture, const MetafileView& view
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.translate(-view.visible.topLeft());
-    picture.draw(painter, QRectF(QPointF(0, 0), view.target), QRectF(view.visible));
+    picture.draw(painter, QRectF(QPointF(0, 0), view.target), QRectF(view.visible), std::move(stop));
     return image;
 }
 

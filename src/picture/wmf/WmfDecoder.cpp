@@ -23,7 +23,10 @@ class WmfMetafile final : public Metafile {
 public:
     WmfMetafile(ParsedMetafile parsed, PlaybackFrame frame) : parsed_(std::move(parsed)), frame_(frame) {}
 
-    void play(QPainter& painter, const QRectF& target) const override { playRecords(parsed_, frame_, painter, target); }
+    void play(QPainter& painter, const QRectF& target, std::stop_token stop) const override
+    {
+        playRecords(parsed_, frame_, painter, target, std::move(stop));
+    }
 
 private:
     ParsedMetafile parsed_;

@@ -169,10 +169,13 @@ public:
         updateTransform();
     }
 
-    void run()
+    void run(const std::stop_token& stop)
     {
-        for (const Record& record : metafile_.records)
+        for (const Record& record : metafile_.records) {
+            if (stop.stop_requested())
+                return;
             std::visit(*this, record);
+        }
     }
 
     // ----- objects -----
@@ -803,11 +806,12 @@ void Player::operator()(const RegionPaint& record)
 
 } // namespace
 
-void playRecords(const ParsedMetafile& metafile, const PlaybackFrame& frame, QPainter& painter, const QRectF& target)
+void playRecords(const ParsedMetafile& metafile, const PlaybackFrame& frame, QPainter& painter, const QRectF& target,
+                 std::stop_token stop)
 {
     painter.save();
     painter.save(); // the level the metafile's clipping returns to
-    Player(metafile, frame, painter, target).run();
+    Player(metafile, frame, painter, target).run(stop);
     painter.restore();
     painter.restore();
 }

@@ -4,6 +4,8 @@
 
 #include <QRectF>
 
+#include <stop_token>
+
 class QPainter;
 
 namespace kestrel::picture::wmf {
@@ -15,8 +17,9 @@ struct PlaybackFrame {
     double unitsPerInch = 96;
 };
 
-// Replays the records onto `painter` with `frame` filling `target`. The painter comes back in
-// the state it was given in.
-void playRecords(const ParsedMetafile& metafile, const PlaybackFrame& frame, QPainter& painter, const QRectF& target);
+// Replays the records onto `painter` with `frame` filling `target`, until the last record or
+// until asked to stop. The painter comes back in the state it was given in.
+void playRecords(const ParsedMetafile& metafile, const PlaybackFrame& frame, QPainter& painter, const QRectF& target,
+                 std::stop_token stop = {});
 
 } // namespace kestrel::picture::wmf
