@@ -96,7 +96,7 @@ Error openError(int errnoValue, const QString& path)
 {
     if (errnoValue == ENOENT && !QFileInfo(path).absoluteDir().exists())
         return Error::fromNumber(ErrPathNotFound);
-    return Error::fromErrno(errnoValue);
+    return Error::fromErrno(errnoValue, path);
 }
 
 class FileDescriptor {
@@ -127,7 +127,7 @@ Status checkReadable(const struct stat& info, qint64 maxFileBytes)
     return {};
 }
 
-Result<QByteArray> readAll(int fd, qint64 size)
+Result<QByteArray> readAll(int fd, qint64 size, const QString& path)
 {
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     qint64 done = 0;
@@ -136,7 +136,7 @@ Result<QByteArray> readAll(int fd, qint64 size)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return Error::fromErrno(errno);
+            return Error::fromErrno(errno, path);
         if (got == 0)
             break; // the file shrank while being read: decode what there is
         done += got;
@@ -154,10 +154,10 @@ Result<QByteArray> readPictureFile(const QString& path, qint64 maxFileBytes)
         return openError(errno, path);
     struct stat info {};
     if (::fstat(file.get(), &info) != 0)
-        return Error::fromErrno(errno);
+        return Error::fromErrno(errno, path);
     if (Status status = checkReadable(info, maxFileBytes); !status)
         return status.error();
-    return readAll(file.get(), info.st_size);
+    return readAll(file.get(), info.st_size, path);
 }
 
 } // namespace
