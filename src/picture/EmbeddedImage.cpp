@@ -1,6 +1,7 @@
 #include "picture/EmbeddedImage.h"
 
 #include "picture/ByteReader.h"
+#include "picture/PictureMemory.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -52,6 +53,8 @@ Result<QImage> decodeEmbeddedImage(QByteArrayView stream, const char* format, qi
     if (!pixels || *pixels > maxPixels)
         return Error::withText(ErrPictureTooLarge, QStringLiteral("the embedded %1 picture of %2 x %3 pixels is larger than %4 pixels")
                                                         .arg(name).arg(size.width()).arg(size.height()).arg(maxPixels));
+    if (!pictureMemoryFits(*pixels * 4))
+        return notEnoughMemory(size.width(), size.height());
     // Qt's own allocation limit is lower than ours: let ours decide alone, so that a stream
     // within it is not refused as "damaged".
     reader.setAllocationLimit(int(std::min<qint64>(maxPixels * 4 / (1 << 20) + 1, std::numeric_limits<int>::max())));

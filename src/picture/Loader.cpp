@@ -1,6 +1,7 @@
 #include "picture/Loader.h"
 
 #include "picture/ByteReader.h"
+#include "picture/PictureMemory.h"
 #include "picture/bmp/BmpDecoder.h"
 #include "picture/ico/IcoDecoder.h"
 #include "picture/wmf/WmfDecoder.h"
@@ -160,6 +161,16 @@ Result<QByteArray> readPictureFile(const QString& path, qint64 maxFileBytes)
     return readAll(file.get(), info.st_size, path);
 }
 
+// A metafile holds its records; what it is played into is the size of the screen, not its own.
+Result<Picture> heldInMemory(Picture picture)
+{
+    std::shared_ptr<const PictureMemoryHold> hold = holdPictureMemory(picture.image().sizeInBytes());
+    if (!hold)
+        return notEnoughMemory(picture.naturalSize().width(), picture.naturalSize().height());
+    picture.holdMemory(std::move(hold));
+    return picture;
+}
+
 } // namespace
 
 Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, const DecodeLimits& limits,
@@ -185,7 +196,10 @@ Result<Picture> loadPicture(const QString& path, const DecodeLimits& limits, dou
     const Result<QByteArray> bytes = readPictureFile(path, limits.fileBytes);
     if (!bytes)
         return bytes.error();
-    return decodePicture(bytes.value(), path, limits, metafileDpi);
+    Result<Picture> picture = decodePicture(bytes.value(), path, limits, metafileDpi);
+    if (!picture)
+        return picture;
+    return heldInMemory(std::move(picture).value());
 }
 
 } // namespace kestrel::picture

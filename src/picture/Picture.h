@@ -14,6 +14,8 @@ class QPainter;
 
 namespace kestrel::picture {
 
+class PictureMemoryHold;
+
 // A metafile after parsing: it plays its records into any rectangle, at that rectangle's
 // resolution, so a zoomed metafile stays sharp. A play asked to stop ends after the record it
 // is drawing.
@@ -36,6 +38,8 @@ public:
     bool isMetafile() const { return metafile_ != nullptr; }
     const QImage& image() const { return image_; }
     std::optional<QPoint> hotspot() const { return hotspot_; }
+    // What the picture takes of the memory budget, given back when its last copy goes.
+    void holdMemory(std::shared_ptr<const PictureMemoryHold> hold) { memory_ = std::move(hold); }
 
     // Draws the picture scaled to fill `target`. Only `exposed` (painter coordinates) must be
     // covered: a raster draws just the source pixels under it, so the cost follows the exposed
@@ -49,6 +53,7 @@ private:
     QImage image_;
     std::shared_ptr<const Metafile> metafile_;
     std::optional<QPoint> hotspot_;
+    std::shared_ptr<const PictureMemoryHold> memory_;
 };
 
 } // namespace kestrel::picture

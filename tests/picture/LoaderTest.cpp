@@ -2,6 +2,7 @@
 // taken from the bytes rather than the name, and kestrel-render as scripts use it.
 #include "BitmapWriter.h"
 #include "picture/Loader.h"
+#include "picture/PictureMemory.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -61,6 +62,7 @@ class LoaderTest : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(folder_.isValid()); }
+    void cleanup() { setPictureMemoryBudget(0); }
 
     void fileErrorsHaveTheirNumbers_data()
     {
@@ -118,6 +120,28 @@ private slots:
     {
         QFETCH(QString, path);
         QTEST(Error::fromErrno(EIO, path).number, "number");
+    }
+
+    // Each 512 x 512 picture takes 1 MiB decoded (from a file of a few bytes); the budget has
+    // room for two and a half.
+    void picturesTogetherStayWithinTheMemoryBudget()
+    {
+        const QString path = folder_.filePath("mebibyte.bmp");
+        writeFile(path, bmpFile({512, 512, 8, 1, {qRgb(255, 0, 0), qRgb(0, 0, 255)}, {}, 0, QByteArray("\x00\x01", 2)}));
+        setPictureMemoryBudget(qint64(5) << 19);
+        {
+            const Result<Picture> first = loadPicture(path, DecodeLimits{}, 96);
+            QVERIFY(first);
+            {
+                const Result<Picture> second = loadPicture(path, DecodeLimits{}, 96);
+                QVERIFY(second);
+                const Result<Picture> third = loadPicture(path, DecodeLimits{}, 96);
+                QVERIFY(!third);
+                QCOMPARE(third.error(), (Error{ErrOutOfMemory, "not enough memory for 512 x 512 pixels (2 MiB open)"}));
+            }
+            QVERIFY(loadPicture(path, DecodeLimits{}, 96)); // the second gave its memory back
+        }
+        QCOMPARE(pictureMemoryHeld(), 0);
     }
 
     void unreadableFileIsError70()

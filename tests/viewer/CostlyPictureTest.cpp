@@ -1,4 +1,5 @@
 #include "frame/MDIForm1.h"
+#include "picture/PictureMemory.h"
 #include "support/ProgramHarness.h"
 #include "viewer/ViewerType.h"
 
@@ -67,6 +68,7 @@ private slots:
     void cleanup()
     {
         resetProgram();
+        kestrel::picture::setPictureMemoryBudget(0);
         // A play that was asked to stop ends within a record; a whole play of a bomb takes a minute.
         QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
     }
@@ -95,6 +97,29 @@ private slots:
         QVERIFY(sameWithinEdges(meanwhile, before.scaled(scaledBefore, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
         QTRY_VERIFY(!viewer.Image1->IsRendering());
         QVERIFY(sameWithinEdges(shown(viewer), expected(viewer)));
+    }
+
+    // The budget has room for two of three 1 MiB pictures: the third is refused, the file after
+    // it still opens, and closing a viewer makes room again.
+    void picturesPastTheMemoryBudgetWaitForViewersToClose()
+    {
+        const QString big = bombs_.filePath(QStringLiteral("big.bmp"));
+        const QString small = bombs_.filePath(QStringLiteral("small.bmp"));
+        QVERIFY(solidImage(512, 512).save(big, "BMP"));
+        QVERIFY(solidImage(16, 16).save(small, "BMP"));
+        kestrel::picture::setPictureMemoryBudget(qint64(5) << 19);
+        ViewerType& first = load(big);
+        load(big);
+        load(big);
+        ViewerType& next = load(small);
+        QCOMPARE(messages().size(), std::size_t(1));
+        QCOMPARE(messages()[0].text, "Error 7 loading " + big + ": not enough memory for 512 x 512 pixels (2 MiB open)");
+        QCOMPARE(next.Caption(), QStringLiteral("small.bmp"));
+        first.Unload();
+        settle();
+        clearMessages();
+        QCOMPARE(load(big).Caption(), QStringLiteral("big.bmp"));
+        QVERIFY(messages().empty());
     }
 
     // The bomb plays for a minute and more at its natural size: loading it, other viewers and

@@ -3,6 +3,7 @@
 #include "picture/ByteReader.h"
 #include "picture/bmp/Bitfields.h"
 #include "picture/EmbeddedImage.h"
+#include "picture/PictureMemory.h"
 #include "picture/bmp/ImageAllocation.h"
 #include "picture/bmp/PixelCanvas.h"
 #include "picture/bmp/RleDecoder.h"
@@ -42,10 +43,11 @@ Status checkDimensions(const DibHeader& header, qint64 maxPixels)
 
 Result<QImage> allocate(const DibHeader& header, QImage::Format format)
 {
+    if (!pictureMemoryFits(qint64(header.width) * header.height * 4))
+        return notEnoughMemory(header.width, header.height);
     QImage image = allocateImage(int(header.width), int(header.height), format);
     if (image.isNull())
-        return Error::withText(ErrOutOfMemory, QStringLiteral("not enough memory for %1 x %2 pixels")
-                                                    .arg(header.width).arg(header.height));
+        return notEnoughMemory(header.width, header.height);
     return image;
 }
 
