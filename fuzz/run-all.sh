@@ -21,6 +21,7 @@ corpus="${KESTREL_CORPUS_DIR:-$root/../shared/corpus}"
 seed_folder() {
     case "$1" in
         bmp) echo "$corpus/bmpsuite" ;;
+        wmf_natural) echo "$corpus/wmf" ;;
         *) echo "$corpus/$1" ;;
     esac
 }
