@@ -9,6 +9,7 @@
 #include "viewer/ViewerType.h"
 
 #include <QAction>
+#include <QCoreApplication>
 
 using namespace kestrel;
 
@@ -78,18 +79,28 @@ void OpenFiles()
 {
     if (RunFileSelector() == FlagFalse)
         return;
+    OpenPaths(SelectedFiles);
+}
+
+void OpenPaths(QStringList paths)
+{
     MDIForm1& frame = MDIForm1::instance();
+    // A drop can arrive while a long list is opening; the outermost call owns the pointer.
+    static int openingDepth = 0;
+    ++openingDepth;
     frame.SetPointer(MousePointer::Hourglass);
-    const QStringList files = SelectedFiles;
-    for (const QString& path : files) {
+    for (const QString& path : paths) {
         const SlotNumber slot = AllocateViewerSlot();
-        if (slot < 0) {
+        if (slot < 0)
             reportLoadFailure(path, Error::fromNumber(ErrTooManyViewers));
-            continue;
-        }
-        LoadViewer(slot, path);
+        else
+            LoadViewer(slot, path);
+        // Paints and the window manager's questions are answered between files, so a long list
+        // leaves a live frame under the hourglass; the user's input waits for the end.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    frame.SetPointer(MousePointer::Default);
+    if (--openingDepth == 0)
+        frame.SetPointer(MousePointer::Default);
 }
 
 void LoadViewer(SlotNumber slot, const QString& path)
@@ -107,6 +118,7 @@ void LoadViewer(SlotNumber slot, const QString& path)
     }
     viewer.Image1->SetPicture(loaded.value());
     showPicture(viewer, path, fileName);
+    viewer.WatchPictureFile(path);
 }
 
 void ResetForTests()

@@ -35,6 +35,9 @@ ViewerType& ViewerAt(SlotNumber slot);
 SlotNumber AllocateViewerSlot();
 void CloseAllViewers();
 void OpenFiles();
+// Opens each path in a viewer of its own, in the order given, under the hourglass, as the Open
+// command does with the files chosen in the File Selector (command-line files and drops too).
+void OpenPaths(QStringList paths);
 void LoadViewer(SlotNumber slot, const QString& path);
 
 // Puts the registry back to program start (tests only).

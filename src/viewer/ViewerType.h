@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileWatch.h"
 #include "platform/ImageControl.h"
 #include "platform/MdiFrame.h"
 
@@ -14,6 +15,9 @@ public:
     ViewerType();
 
     QList<QMenu*> ChildMenus() const override;
+
+    // Shows the picture again, without a message, whenever its file changes on disk.
+    void WatchPictureFile(const QString& path);
 
     // Design members, valid while the viewer is loaded.
     QPointer<kestrel::ImageControl> Image1;
@@ -34,6 +38,7 @@ public:
     void WindowMain_Click();
     void WindowMinAll_Click();
     void mnuClose_Click();
+    void PictureFile_Change();
 
 protected:
     QWidget* CreateDesign() override;
@@ -49,5 +54,6 @@ private:
     void rebuildWindowList();
 
     QPointer<QWidget> client_;
+    QPointer<kestrel::FileWatch> pictureWatch_;
     QList<QAction*> windowList_;
 };
