@@ -2,7 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QDir>
 
 #include <cstdio>
 
@@ -16,12 +16,14 @@ void print(std::FILE* stream, const QString& text)
     std::fflush(stream);
 }
 
+// Not cleaned of "..": past a symbolic link to a directory that would name another file.
 QStringList absolutePaths(const QStringList& paths)
 {
+    const QDir current = QDir::current();
     QStringList absolute;
     absolute.reserve(paths.size());
     for (const QString& path : paths)
-        absolute << QFileInfo(path).absoluteFilePath();
+        absolute << (QDir::isRelativePath(path) ? current.filePath(path) : path);
     return absolute;
 }
 

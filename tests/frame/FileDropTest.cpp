@@ -1,0 +1,138 @@
+#include "frame/MDIForm1.h"
+#include "support/ProgramHarness.h"
+#include "viewer/ViewerType.h"
+
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using namespace testing;
+
+// Files dragged from a file manager onto the frame: the drag events as the window system
+// delivers them to the widget under the pointer, the real registry and loader behind them.
+class FileDropTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    MDIForm1* frame = nullptr;
+
+    QString pathOf(const QString& name) const { return QDir(folder.path()).filePath(name); }
+
+    static QList<QUrl> urlsOf(const QStringList& entries)
+    {
+        QList<QUrl> urls;
+        for (const QString& entry : entries)
+            urls << (entry.contains(QStringLiteral("://")) ? QUrl(entry) : QUrl::fromLocalFile(entry));
+        return urls;
+    }
+
+    // Drags `data` over `target` and drops it there; returns whether the drag was accepted.
+    static bool dragAndDrop(QWidget* target, const QMimeData& data, Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction)
+    {
+        const QPoint middle = target->rect().center();
+        QDragEnterEvent enter(middle, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(middle, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+        if (!move.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(middle), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        // A move would let the file manager delete the file it gave us.
+        [&] { QCOMPARE(drop.dropAction(), Qt::CopyAction); }();
+        QTest::qWait(0);
+        settle();
+        return drop.isAccepted();
+    }
+
+    static bool dropUrls(QWidget* target, const QStringList& entries)
+    {
+        QMimeData data;
+        data.setUrls(urlsOf(entries));
+        return dragAndDrop(target, data);
+    }
+
+    static QStringList openCaptions()
+    {
+        QStringList captions;
+        for (const auto& viewer : ViewerRegistry::Viewers) {
+            if (viewer && viewer->IsLoaded())
+                captions << viewer->Caption();
+        }
+        return captions;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QFile::copy(QStringLiteral(KESTREL_SAMPLES_DIR "/sunset.bmp"), pathOf("sunset.bmp")));
+        QVERIFY(QFile::copy(QStringLiteral(KESTREL_SAMPLES_DIR "/orange.ico"), pathOf("orange.ico")));
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("pictures.bmp")));
+    }
+
+    void init() { frame = &startProgram(); }
+    void cleanup() { resetProgram(); }
+
+    void filesDroppedOnTheWorkspaceOpenInTheOrderGiven()
+    {
+        QVERIFY(dropUrls(frame->Workspace()->viewport(), {pathOf("orange.ico"), pathOf("missing.ico"), pathOf("sunset.bmp")}));
+        QCOMPARE(openCaptions(), (QStringList{"orange.ico", "sunset.bmp"}));
+        QCOMPARE(messages().size(), std::size_t(1));
+        QCOMPARE(messages()[0].text, "Error 53 loading " + pathOf("missing.ico") + ": File not found");
+        QCOMPARE(frame->Pointer(), kestrel::MousePointer::Default);
+    }
+
+    void aFileDroppedOnAViewerOpensBesideIt()
+    {
+        const SlotNumber first = openImage(solidImage(40, 30));
+        QVERIFY(dropUrls(ViewerRegistry::ViewerAt(first).Image1, {pathOf("sunset.bmp")}));
+        QCOMPARE(openCaptions(), (QStringList{"test.bmp", "sunset.bmp"}));
+        QCOMPARE(ViewerRegistry::ViewerAt(1).Image1->size(), QSize(160, 120));
+    }
+
+    void aDirectoryAmongFilesIsPassedOver()
+    {
+        QVERIFY(dropUrls(frame->Workspace()->viewport(), {pathOf("pictures.bmp"), pathOf("sunset.bmp")}));
+        QCOMPARE(openCaptions(), QStringList{"sunset.bmp"});
+        QVERIFY(messages().empty());
+    }
+
+    void dragsWithNothingToOpenAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a directory") << QStringList{pathOf("pictures.bmp")} << QString();
+        QTest::newRow("a web address") << QStringList{"https://example.org/sunset.bmp"} << QString();
+        QTest::newRow("plain text naming a file") << QStringList{} << pathOf("sunset.bmp");
+    }
+
+    void dragsWithNothingToOpenAreRefused()
+    {
+        QFETCH(QStringList, urls);
+        QFETCH(QString, text);
+        QMimeData data;
+        if (!urls.isEmpty())
+            data.setUrls(urlsOf(urls));
+        if (!text.isEmpty())
+            data.setText(text);
+        QVERIFY(!dragAndDrop(frame->Workspace()->viewport(), data));
+        QVERIFY(openCaptions().isEmpty());
+        QVERIFY(messages().empty());
+    }
+
+    void aDragThatCanOnlyMoveIsRefused()
+    {
+        QMimeData data;
+        data.setUrls(urlsOf({pathOf("sunset.bmp")}));
+        QVERIFY(!dragAndDrop(frame->Workspace()->viewport(), data, Qt::MoveAction));
+        QVERIFY(openCaptions().isEmpty());
+    }
+};
+
+QTEST_MAIN(FileDropTest)
+#include "FileDropTest.moc"
