@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 using namespace testing;
@@ -123,6 +124,28 @@ private slots:
         QVERIFY(!dragAndDrop(frame->Workspace()->viewport(), data));
         QVERIFY(openCaptions().isEmpty());
         QVERIFY(messages().empty());
+    }
+
+    // Between files the frame answers its events under the hourglass; no file gives a message.
+    void aThousandFilesOpenWithTheFrameLiveBetweenThem()
+    {
+        QTemporaryDir many;
+        QStringList paths;
+        for (int index = 0; index < 1000; ++index) {
+            paths << QDir(many.path()).filePath(QStringLiteral("%1.bmp").arg(index));
+            QVERIFY(QFile::copy(pathOf("sunset.bmp"), paths.back()));
+        }
+        int ticksUnderTheHourglass = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] { ticksUnderTheHourglass += frame->Pointer() == kestrel::MousePointer::Hourglass; });
+        ticker.start(0);
+        QVERIFY(dropUrls(frame->Workspace()->viewport(), paths));
+        ticker.stop();
+        QVERIFY(messages().empty());
+        QCOMPARE(ViewerRegistry::SlotInUse, std::vector<Flag>(1000, FlagTrue));
+        QCOMPARE(ViewerRegistry::ViewerAt(999).Caption(), QStringLiteral("999.bmp"));
+        QVERIFY2(ticksUnderTheHourglass >= 999, qPrintable(QString::number(ticksUnderTheHourglass)));
+        QCOMPARE(frame->Pointer(), kestrel::MousePointer::Default);
     }
 
     void aDragThatCanOnlyMoveIsRefused()
