@@ -30,16 +30,6 @@ class CommandLineTest : public QObject {
         ViewerRegistry::OpenPaths(request.files);
     }
 
-    static QStringList openCaptions()
-    {
-        QStringList captions;
-        for (const auto& viewer : ViewerRegistry::Viewers) {
-            if (viewer && viewer->IsLoaded())
-                captions << viewer->Caption();
-        }
-        return captions;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -60,7 +50,7 @@ private slots:
 
         QCOMPARE(messages().size(), std::size_t(1));
         QCOMPARE(messages()[0].text, "Error 53 loading " + pathOf("missing.bmp") + ": File not found");
-        QCOMPARE(openCaptions(), (QStringList{"sunset.bmp", "shapes.wmf", "night sky.bmp"}));
+        QCOMPARE(loadedViewerCaptions(), (QStringList{"sunset.bmp", "shapes.wmf", "night sky.bmp"}));
         // Relative paths become whole paths: the paint program and the reload need them.
         ViewerType& first = ViewerRegistry::ViewerAt(0);
         QCOMPARE(first.Image1->Tag, pathOf("sunset.bmp"));

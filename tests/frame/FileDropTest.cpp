@@ -58,16 +58,6 @@ class FileDropTest : public QObject {
         return dragAndDrop(target, data);
     }
 
-    static QStringList openCaptions()
-    {
-        QStringList captions;
-        for (const auto& viewer : ViewerRegistry::Viewers) {
-            if (viewer && viewer->IsLoaded())
-                captions << viewer->Caption();
-        }
-        return captions;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -82,7 +72,7 @@ private slots:
     void filesDroppedOnTheWorkspaceOpenInTheOrderGiven()
     {
         QVERIFY(dropUrls(frame->Workspace()->viewport(), {pathOf("orange.ico"), pathOf("missing.ico"), pathOf("sunset.bmp")}));
-        QCOMPARE(openCaptions(), (QStringList{"orange.ico", "sunset.bmp"}));
+        QCOMPARE(loadedViewerCaptions(), (QStringList{"orange.ico", "sunset.bmp"}));
         QCOMPARE(messages().size(), std::size_t(1));
         QCOMPARE(messages()[0].text, "Error 53 loading " + pathOf("missing.ico") + ": File not found");
         QCOMPARE(frame->Pointer(), kestrel::MousePointer::Default);
@@ -92,14 +82,14 @@ private slots:
     {
         const SlotNumber first = openImage(solidImage(40, 30));
         QVERIFY(dropUrls(ViewerRegistry::ViewerAt(first).Image1, {pathOf("sunset.bmp")}));
-        QCOMPARE(openCaptions(), (QStringList{"test.bmp", "sunset.bmp"}));
+        QCOMPARE(loadedViewerCaptions(), (QStringList{"test.bmp", "sunset.bmp"}));
         QCOMPARE(ViewerRegistry::ViewerAt(1).Image1->size(), QSize(160, 120));
     }
 
     void aDirectoryAmongFilesIsPassedOver()
     {
         QVERIFY(dropUrls(frame->Workspace()->viewport(), {pathOf("pictures.bmp"), pathOf("sunset.bmp")}));
-        QCOMPARE(openCaptions(), QStringList{"sunset.bmp"});
+        QCOMPARE(loadedViewerCaptions(), QStringList{"sunset.bmp"});
         QVERIFY(messages().empty());
     }
 
@@ -122,7 +112,7 @@ private slots:
         if (!text.isEmpty())
             data.setText(text);
         QVERIFY(!dragAndDrop(frame->Workspace()->viewport(), data));
-        QVERIFY(openCaptions().isEmpty());
+        QVERIFY(loadedViewerCaptions().isEmpty());
         QVERIFY(messages().empty());
     }
 
@@ -153,7 +143,7 @@ private slots:
         QMimeData data;
         data.setUrls(urlsOf({pathOf("sunset.bmp")}));
         QVERIFY(!dragAndDrop(frame->Workspace()->viewport(), data, Qt::MoveAction));
-        QVERIFY(openCaptions().isEmpty());
+        QVERIFY(loadedViewerCaptions().isEmpty());
     }
 };
 

@@ -68,6 +68,16 @@ QImage solidImage(int width, int height, QColor color)
     return image;
 }
 
+QStringList loadedViewerCaptions()
+{
+    QStringList captions;
+    for (const auto& viewer : ViewerRegistry::Viewers) {
+        if (viewer && viewer->IsLoaded())
+            captions << viewer->Caption();
+    }
+    return captions;
+}
+
 void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
