@@ -1,5 +1,6 @@
 #include "platform/FileDrop.h"
 
+#include <QApplication>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
@@ -32,10 +33,12 @@ FileDropTarget::FileDropTarget(QWidget* window) : QObject(window)
 
 namespace {
 
-// Accepts the drag as a copy when it brings something to open; ignoring it shows no-drop.
+// Accepts the drag as a copy when it brings something to open; ignoring it shows no-drop. While
+// a dialog or message box is up the window takes no drop, as it takes no other input.
 bool acceptAsCopy(QDropEvent* event)
 {
-    if (!(event->possibleActions() & Qt::CopyAction) || DroppedFiles(event->mimeData()).isEmpty()) {
+    if (QApplication::activeModalWidget() || !(event->possibleActions() & Qt::CopyAction)
+        || DroppedFiles(event->mimeData()).isEmpty()) {
         event->ignore();
         return false;
     }

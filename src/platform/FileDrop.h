@@ -10,7 +10,8 @@ namespace kestrel {
 
 // Lets a window take files dropped anywhere on it, its children included. A drag that brings no
 // file to open (only directories, a web address, text) is refused, so the pointer shows that it
-// cannot be dropped. Drops are always copies: the source never deletes what it gave.
+// cannot be dropped; so is any drag while a modal window is up. Drops are always copies: the
+// source never deletes what it gave.
 class FileDropTarget : public QObject {
     Q_OBJECT
 public:

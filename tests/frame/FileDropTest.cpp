@@ -2,6 +2,7 @@
 #include "support/ProgramHarness.h"
 #include "viewer/ViewerType.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -136,6 +137,16 @@ private slots:
         QCOMPARE(ViewerRegistry::ViewerAt(999).Caption(), QStringLiteral("999.bmp"));
         QVERIFY2(ticksUnderTheHourglass >= 999, qPrintable(QString::number(ticksUnderTheHourglass)));
         QCOMPARE(frame->Pointer(), kestrel::MousePointer::Default);
+    }
+
+    void nothingIsTakenWhileADialogIsUp()
+    {
+        QDialog dialog(frame->window());
+        dialog.setModal(true);
+        dialog.show();
+        QVERIFY(!dropUrls(frame->Workspace()->viewport(), {pathOf("sunset.bmp")}));
+        dialog.hide();
+        QVERIFY(loadedViewerCaptions().isEmpty());
     }
 
     void aDragThatCanOnlyMoveIsRefused()
