@@ -111,14 +111,24 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shownColour(), QColor(Qt::black), 1000);
     }
 
+    // Truncated, then written in two steps with a pause between them.
+    void aHalfWrittenFileKeepsTheOldPictureUntilTheNextChange_data()
+    {
+        QTest::addColumn<int>("firstPart");
+        QTest::newRow("nothing written yet") << 0;
+        QTest::newRow("header only") << 54;
+        QTest::newRow("half the rows") << 54 + 40 * 3 * 15;
+    }
+
     void aHalfWrittenFileKeepsTheOldPictureUntilTheNextChange()
     {
+        QFETCH(int, firstPart);
         const QByteArray whole = bitmapBytes({40, 30}, Qt::blue);
-        writeFile(path, whole.left(whole.size() / 2));
+        writeFile(path, whole.left(firstPart));
         waitPastAReload();
         QCOMPARE(shownColour(), QColor(Qt::red));
         QCOMPARE(naturalSize(), QSize(40, 30));
-        writeFile(path, whole.mid(whole.size() / 2), QIODevice::Append);
+        writeFile(path, whole.mid(firstPart), QIODevice::Append);
         QTRY_COMPARE_WITH_TIMEOUT(shownColour(), QColor(Qt::blue), 1000);
         QVERIFY(messages().empty());
     }
