@@ -29,7 +29,7 @@ QStringList absolutePaths(const QStringList& paths)
 
 } // namespace
 
-StartRequest ParseCommandLine(const QStringList& arguments)
+StartRequest parseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(

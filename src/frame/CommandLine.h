@@ -6,7 +6,7 @@
 
 // What the command line asks of a start: the pictures to open, or to end at once with an exit
 // status once a usage error has been printed. The help and the version are printed and end the
-// process inside ParseCommandLine.
+// process inside parseCommandLine.
 struct StartRequest {
     QStringList files;
     std::optional<int> exitStatus;
@@ -15,4 +15,4 @@ struct StartRequest {
 // `arguments` as QCoreApplication gives them, the program first and Qt's own options already
 // taken out. Relative file paths are made absolute from the current directory, so that each
 // viewer is titled with its file's name.
-StartRequest ParseCommandLine(const QStringList& arguments);
+StartRequest parseCommandLine(const QStringList& arguments);

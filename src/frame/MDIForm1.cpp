@@ -137,7 +137,7 @@ void MDIForm1::connectHandlers(QWidget* window)
     connect(Command1, &QPushButton::clicked, this, &MDIForm1::Command1_Click);
     connect(FileExit, &QAction::triggered, this, &MDIForm1::FileExit_Click);
     auto* drop = new FileDropTarget(window);
-    connect(drop, &FileDropTarget::FilesDropped, this, &MDIForm1::MDIForm_DragDrop);
+    connect(drop, &FileDropTarget::filesDropped, this, &MDIForm1::openDroppedFiles);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     connect(escape, &QShortcut::activated, this, &MDIForm1::quitUnlessViewerHasFocus);
 }
@@ -186,7 +186,7 @@ void MDIForm1::Command1_Click() { EndProgram(); }
 void MDIForm1::FileExit_Click() { EndProgram(); }
 
 // Files dropped on the frame or on any viewer open as a selection in the File Selector would.
-void MDIForm1::MDIForm_DragDrop(const QStringList& files) { ViewerRegistry::OpenPaths(files); }
+void MDIForm1::openDroppedFiles(const QStringList& files) { ViewerRegistry::openPaths(files); }
 
 // Escape chooses "&Quit", the frame's cancel button, while the frame's own controls have the
 // keyboard; inside a viewer window it is that window's key.

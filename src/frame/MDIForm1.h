@@ -37,7 +37,7 @@ public:
     void cmdAbout_Click();
     void Command1_Click();
     void FileExit_Click();
-    void MDIForm_DragDrop(const QStringList& files);
+    void openDroppedFiles(const QStringList& files);
 
 protected:
     QWidget* CreateDesign() override;

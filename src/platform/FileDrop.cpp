@@ -10,7 +10,7 @@
 
 namespace kestrel {
 
-QStringList DroppedFiles(const QMimeData* data)
+QStringList droppedFiles(const QMimeData* data)
 {
     QStringList files;
     if (!data || !data->hasUrls())
@@ -38,7 +38,7 @@ namespace {
 bool acceptAsCopy(QDropEvent* event)
 {
     if (QApplication::activeModalWidget() || !(event->possibleActions() & Qt::CopyAction)
-        || DroppedFiles(event->mimeData()).isEmpty()) {
+        || droppedFiles(event->mimeData()).isEmpty()) {
         event->ignore();
         return false;
     }
@@ -59,8 +59,8 @@ bool FileDropTarget::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         if (acceptAsCopy(drop)) {
-            const QStringList files = DroppedFiles(drop->mimeData());
-            QTimer::singleShot(0, this, [this, files] { emit FilesDropped(files); });
+            const QStringList files = droppedFiles(drop->mimeData());
+            QTimer::singleShot(0, this, [this, files] { emit filesDropped(files); });
         }
         return true;
     }

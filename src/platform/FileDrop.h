@@ -19,7 +19,7 @@ public:
 
 signals:
     // Emitted after the drop has finished, so that the dragging program is not kept waiting.
-    void FilesDropped(const QStringList& paths);
+    void filesDropped(const QStringList& paths);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -27,6 +27,6 @@ protected:
 
 // The files of a drag that can be opened, in the order given: local paths that are not
 // directories. Web addresses and other data are passed over.
-QStringList DroppedFiles(const QMimeData* data);
+QStringList droppedFiles(const QMimeData* data);
 
 } // namespace kestrel

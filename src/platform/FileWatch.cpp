@@ -113,21 +113,21 @@ FileWatch::FileWatch(QObject* parent) : QObject(parent)
 {
     quiet_.setSingleShot(true);
     quiet_.setInterval(kQuietMilliseconds);
-    connect(&quiet_, &QTimer::timeout, this, &FileWatch::Changed);
+    connect(&quiet_, &QTimer::timeout, this, &FileWatch::changed);
 }
 
-FileWatch::~FileWatch() { Stop(); }
+FileWatch::~FileWatch() { stop(); }
 
-void FileWatch::Watch(const QString& path)
+void FileWatch::watch(const QString& path)
 {
-    Stop();
+    stop();
     if (path.isEmpty())
         return;
     path_ = path;
     WatchHub::instance().add(this, path_);
 }
 
-void FileWatch::Stop()
+void FileWatch::stop()
 {
     quiet_.stop();
     if (path_.isEmpty())
@@ -136,7 +136,7 @@ void FileWatch::Stop()
     path_.clear();
 }
 
-QStringList FileWatch::WatchedPaths() { return WatchHub::instance().watchedPaths(); }
+QStringList FileWatch::watchedPaths() { return WatchHub::instance().watchedPaths(); }
 
 void FileWatch::noticeChange() { quiet_.start(); }
 

@@ -19,14 +19,14 @@ public:
     ~FileWatch() override;
 
     // Watches `path` in place of any earlier one.
-    void Watch(const QString& path);
-    void Stop();
+    void watch(const QString& path);
+    void stop();
 
     // The paths and directories the shared watcher holds (tests).
-    static QStringList WatchedPaths();
+    static QStringList watchedPaths();
 
 signals:
-    void Changed();
+    void changed();
 
 private:
     friend class WatchHub;

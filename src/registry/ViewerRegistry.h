@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Error.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +10,10 @@
 #include <vector>
 
 class ViewerType;
+
+namespace kestrel::picture {
+class Picture;
+}
 
 // True is -1 and False is 0, as the slot flags and the selector's result carry them.
 enum Flag : std::int16_t { FlagFalse = 0, FlagTrue = -1 };
@@ -37,8 +43,16 @@ void CloseAllViewers();
 void OpenFiles();
 // Opens each path in a viewer of its own, in the order given, under the hourglass, as the Open
 // command does with the files chosen in the File Selector (command-line files and drops too).
-void OpenPaths(QStringList paths);
+void openPaths(QStringList paths);
+// Opens the slot's viewer and shows the picture in the file at `path`, shown again whenever the
+// file changes; a file that does not load is reported, and the viewer closed and its slot given
+// back.
 void LoadViewer(SlotNumber slot, const QString& path);
+// The picture in the file at `path`, decoded under the viewer's limits at the screen's dpi.
+kestrel::Result<kestrel::picture::Picture> loadPictureFile(const QString& path);
+// Shows a loaded picture in the slot's viewer, opening it first unless it is open, as the file
+// at `path`: the path in the image's tag, the file name in the caption and the Edit command.
+void ShowPicture(SlotNumber slot, const kestrel::picture::Picture& picture, const QString& path);
 
 // Puts the registry back to program start (tests only).
 void ResetForTests();

@@ -35,7 +35,7 @@ QWidget* ViewerType::CreateDesign()
     connect(Image1, &ImageControl::DblClick, this, [this] { SetWindowState(StateMaximized); });
 
     pictureWatch_ = new FileWatch(client_);
-    connect(pictureWatch_, &FileWatch::Changed, this, &ViewerType::PictureFile_Change);
+    connect(pictureWatch_, &FileWatch::changed, this, &ViewerType::reloadPicture);
 
     createMenus(client_);
     return client_;
@@ -108,7 +108,7 @@ void ViewerType::FormUnload()
     const int slot = Tag.toInt(&isNumber);
     if (isNumber && slot >= 0 && std::size_t(slot) < ViewerRegistry::SlotInUse.size())
         ViewerRegistry::SlotInUse[std::size_t(slot)] = FlagFalse;
-    pictureWatch_->Stop();
+    pictureWatch_->stop();
     if (LoadedForms().size() == 2)
         MDIForm1::instance().SetZoomButtonsEnabled(false);
 }
@@ -122,7 +122,7 @@ bool ViewerType::eventFilter(QObject* watched, QEvent* event)
     return MdiChildForm::eventFilter(watched, event);
 }
 
-void ViewerType::WatchPictureFile(const QString& path) { pictureWatch_->Watch(path); }
+void ViewerType::watchPictureFile(const QString& path) { pictureWatch_->watch(path); }
 
 void ViewerType::FileOpen_Click() { ViewerRegistry::OpenFiles(); }
 
@@ -130,7 +130,8 @@ void ViewerType::FileEdit_Click() { EditWithPaint(); }
 
 void ViewerType::FileExit_Click() { EndProgram(); }
 
-void ViewerType::WindowArrange_Click(int index) { MDIForm1::instance().Arrange(index); }
+// The Window menu's arrange items stand in the order of the codes.
+void ViewerType::WindowArrange_Click(int index) { MDIForm1::instance().Arrange(ArrangeCode(index)); }
 
 void ViewerType::WindowMain_Click()
 {
@@ -144,9 +145,9 @@ void ViewerType::mnuClose_Click() { ViewerRegistry::CloseAllViewers(); }
 
 // A file caught half-written or unreadable keeps the picture shown; the next change tries again.
 // The zoom stays while the natural size does; a picture of another size starts at its own.
-void ViewerType::PictureFile_Change()
+void ViewerType::reloadPicture()
 {
-    Result<picture::Picture> loaded = picture::loadPicture(Image1->Tag);
+    Result<picture::Picture> loaded = ViewerRegistry::loadPictureFile(Image1->Tag);
     if (!loaded)
         return;
     if (loaded->naturalSize() != Image1->Picture().naturalSize())

@@ -17,7 +17,7 @@ public:
     QList<QMenu*> ChildMenus() const override;
 
     // Shows the picture again, without a message, whenever its file changes on disk.
-    void WatchPictureFile(const QString& path);
+    void watchPictureFile(const QString& path);
 
     // Design members, valid while the viewer is loaded.
     QPointer<kestrel::ImageControl> Image1;
@@ -38,7 +38,7 @@ public:
     void WindowMain_Click();
     void WindowMinAll_Click();
     void mnuClose_Click();
-    void PictureFile_Change();
+    void reloadPicture();
 
 protected:
     QWidget* CreateDesign() override;

@@ -25,9 +25,9 @@ class CommandLineTest : public QObject {
     void startWith(const QStringList& arguments)
     {
         startProgram();
-        const StartRequest request = ParseCommandLine(QStringList{QStringLiteral("kestrel")} + arguments);
+        const StartRequest request = parseCommandLine(QStringList{QStringLiteral("kestrel")} + arguments);
         QVERIFY(!request.exitStatus);
-        ViewerRegistry::OpenPaths(request.files);
+        ViewerRegistry::openPaths(request.files);
     }
 
 private slots:
@@ -69,7 +69,7 @@ private slots:
 
     void afterTwoDashesEveryArgumentIsAFile()
     {
-        const StartRequest request = ParseCommandLine({"kestrel", "--", "--version", "-x.bmp"});
+        const StartRequest request = parseCommandLine({"kestrel", "--", "--version", "-x.bmp"});
         QVERIFY(!request.exitStatus);
         QCOMPARE(request.files, (QStringList{QDir::current().filePath("--version"), QDir::current().filePath("-x.bmp")}));
     }

@@ -54,7 +54,7 @@ private slots:
         frame = &startProgram();
         path = pathOf(QStringLiteral("picture.bmp"));
         writeFile(path, bitmapBytes({40, 30}, Qt::red));
-        ViewerRegistry::OpenPaths({path});
+        ViewerRegistry::openPaths({path});
         QCOMPARE(shownColour(), QColor(Qt::red));
     }
 
@@ -157,14 +157,14 @@ private slots:
     {
         const QString other = pathOf(QStringLiteral("other.bmp"));
         writeFile(other, bitmapBytes({10, 10}, Qt::red));
-        ViewerRegistry::OpenPaths({path, other});
-        QCOMPARE(kestrel::FileWatch::WatchedPaths(), (QStringList{path, other}));
+        ViewerRegistry::openPaths({path, other});
+        QCOMPARE(kestrel::FileWatch::watchedPaths(), (QStringList{path, other}));
         ViewerRegistry::ViewerAt(0).Unload();
-        QCOMPARE(kestrel::FileWatch::WatchedPaths(), (QStringList{path, other}));
+        QCOMPARE(kestrel::FileWatch::watchedPaths(), (QStringList{path, other}));
         ViewerRegistry::ViewerAt(1).Unload();
-        QCOMPARE(kestrel::FileWatch::WatchedPaths(), QStringList{other});
+        QCOMPARE(kestrel::FileWatch::watchedPaths(), QStringList{other});
         ViewerRegistry::CloseAllViewers();
-        QVERIFY(kestrel::FileWatch::WatchedPaths().isEmpty());
+        QVERIFY(kestrel::FileWatch::watchedPaths().isEmpty());
         QFile::remove(other);
     }
 
