@@ -38,7 +38,6 @@ public:
     void WindowMain_Click();
     void WindowMinAll_Click();
     void mnuClose_Click();
-    void reloadPicture();
 
 protected:
     QWidget* CreateDesign() override;
@@ -52,6 +51,7 @@ private:
     void createFileMenu(QWidget* owner);
     void createWindowMenu(QWidget* owner);
     void rebuildWindowList();
+    void reloadPicture();
 
     QPointer<QWidget> client_;
     QPointer<kestrel::FileWatch> pictureWatch_;
