@@ -45,11 +45,12 @@ private slots:
     {
         const QString before = QDir::currentPath();
         QDir::setCurrent(folder.path());
-        startWith({"sunset.bmp", "missing.bmp", "sub/../sub/shapes.wmf", pathOf("night sky.bmp")});
+        startWith({"sunset.bmp", "missing.bmp", "sub/../sub/shapes.wmf", "sub", pathOf("night sky.bmp")});
         QDir::setCurrent(before);
 
-        QCOMPARE(messages().size(), std::size_t(1));
+        QCOMPARE(messages().size(), std::size_t(2));
         QCOMPARE(messages()[0].text, "Error 53 loading " + pathOf("missing.bmp") + ": File not found");
+        QCOMPARE(messages()[1].text, "Error 481 loading " + pathOf("sub") + ": this is a folder, not a picture");
         QCOMPARE(loadedViewerCaptions(), (QStringList{"sunset.bmp", "shapes.wmf", "night sky.bmp"}));
         // Relative paths become whole paths: the paint program and the reload need them.
         ViewerType& first = ViewerRegistry::ViewerAt(0);
