@@ -35,6 +35,7 @@ private slots:
     void fileNameSetterTakesItsThreeForms_data();
     void fileNameSetterTakesItsThreeForms();
     void userClicksAloneRaiseTheClick();
+    void typingALetterFindsTheNextDirectory();
 
 private:
     QString at(const QString& relative) const { return QDir::cleanPath(tree_->path() + u'/' + relative); }
@@ -281,6 +282,20 @@ void ListControlsTest::userClicksAloneRaiseTheClick()
     QTest::keyClick(&files, Qt::Key_Down);
     QCOMPARE(clicks.count(), 4);
     QCOMPARE(files.SelectedEntries(), QStringList{"README"});
+}
+
+void ListControlsTest::typingALetterFindsTheNextDirectory()
+{
+    DirList dirs;
+    QVERIFY(dirs.SetPath(at("")).ok());
+    dirs.resize(200, 300);
+    dirs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dirs));
+    QTest::keyClick(&dirs, Qt::Key_S);
+    QCOMPARE(dirs.HighlightedPath(), at("stick"));
+    QTest::keyClick(&dirs, Qt::Key_S);
+    QCOMPARE(dirs.HighlightedPath(), at("Sub"));
+    QCOMPARE(dirs.Path(), at(""));
 }
 
 QTEST_MAIN(ListControlsTest)
