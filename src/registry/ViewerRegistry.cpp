@@ -3,6 +3,7 @@
 #include "frame/MDIForm1.h"
 #include "platform/Error.h"
 #include "platform/MessageBox.h"
+#include "platform/NativeName.h"
 #include "platform/PathRules.h"
 #include "platform/picture/Picture.h"
 #include "selector/FileOpen.h"
@@ -54,7 +55,7 @@ namespace {
 
 void reportLoadFailure(const QString& path, const Error& error)
 {
-    MsgBox(QStringLiteral("Error %1 loading %2: %3").arg(error.number).arg(path, error.text), MessageWarning);
+    MsgBox(QStringLiteral("Error %1 loading %2: %3").arg(error.number).arg(readableName(path), error.text), MessageWarning);
 }
 
 bool namesABitmap(const QString& fileName) { return fileName.right(3).toUpper() == QLatin1String("BMP"); }

@@ -3,6 +3,7 @@
 #include "platform/FileList.h"
 #include "platform/Volumes.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -293,6 +294,8 @@ void ListControlsTest::typingALetterFindsTheNextDirectory()
     QVERIFY(QTest::qWaitForWindowExposed(&dirs));
     QTest::keyClick(&dirs, Qt::Key_S);
     QCOMPARE(dirs.HighlightedPath(), at("stick"));
+    // The same letter again, as a new search, goes on to the next directory with it.
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
     QTest::keyClick(&dirs, Qt::Key_S);
     QCOMPARE(dirs.HighlightedPath(), at("Sub"));
     QCOMPARE(dirs.Path(), at(""));

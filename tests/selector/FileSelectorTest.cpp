@@ -768,6 +768,7 @@ void FileSelectorTest::oneNavigationReadsTheVolumesOnce()
     });
     runSelector([&](FileOpen& dialog) {
         const int row = int(dialog.Dir1->EntryPaths().indexOf(at("Sub")));
+        const QString stick = driveOfDirectory(at("stick"));
         reads = 0;
         switch (step) {
         case Step::DoubleClickDirectory:
@@ -779,7 +780,7 @@ void FileSelectorTest::oneNavigationReadsTheVolumesOnce()
             dialog.Drive1->setFocus();
             QTest::keyClick(dialog.Drive1, Qt::Key_Down);
             break;
-        case Step::DriveChoice: chooseDrive(dialog, driveOfDirectory(at("stick"))); reads = 1; break;
+        case Step::DriveChoice: chooseDrive(dialog, stick); break;
         }
         QCOMPARE(reads, 1);
         QCOMPARE(dialog.Dir1->Path(), step == Step::DoubleClickDirectory || step == Step::TypedPath ? at("Sub")

@@ -1,11 +1,11 @@
 #include "platform/picture/Picture.h"
+#include "platform/NativeName.h"
 #include "platform/picture/ByteReader.h"
 #include "platform/picture/bmp/BmpDecoder.h"
 #include "platform/picture/ico/IcoDecoder.h"
 #include "platform/picture/wmf/WmfPlayer.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -154,7 +154,7 @@ Result<QByteArray> readAll(int fd, qint64 size)
 
 Result<QByteArray> readPictureFile(const QString& path)
 {
-    const QByteArray nativePath = QFile::encodeName(path);
+    const QByteArray nativePath = nativeName(path);
     // Non-blocking, so that a named pipe given as a picture cannot stall the open.
     FileDescriptor file(::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)
