@@ -163,8 +163,8 @@ int main(int argc, char** argv)
     return bench::runWithRatios(argc, argv,
                                 {
                                     {"enter 50,000 files / plain QListWidget", "KestrelEnterDirectory/min_time:2.000",
-                                     "PlainListEnterDirectory/min_time:2.000", 1.5},
+                                     "PlainListEnterDirectory/min_time:2.000", 1.0},
                                     {"arrow key in 50,000 files / plain QListWidget", "KestrelArrowKey/min_time:1.000",
-                                     "PlainListArrowKey/min_time:1.000", 1.5},
+                                     "PlainListArrowKey/min_time:1.000", 1.0},
                                 });
 }

@@ -26,6 +26,9 @@ QString directoryPartOf(const QString& text, PathStyle style)
 FileList::FileList(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Every entry is one line of text: measuring one instead of each keeps a directory of
+    // 50,000 files quick to enter.
+    setUniformItemSizes(true);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionTouched_ = true; });
     (void)SetPath(CurDir());
 }
