@@ -25,6 +25,7 @@ private slots:
 
     void volumesAreFoundByWholeComponents();
     void goneVolumeIsUnavailable();
+    void hostVolumesAreTheMountsThatHoldFiles();
     void dirListShowsAncestorsThenSubdirectories();
     void dirListRefusesWhatItCannotOpen_data();
     void dirListRefusesWhatItCannotOpen();
@@ -103,6 +104,20 @@ void ListControlsTest::goneVolumeIsUnavailable()
     QVERIFY(!status);
     QCOMPARE(status.error().number, int(ErrDeviceUnavailable));
     QCOMPARE(dirs.Path(), at("stick/inner"));
+}
+
+void ListControlsTest::hostVolumesAreTheMountsThatHoldFiles()
+{
+    setVolumeSource({});
+    const std::vector<Volume> host = mountedVolumes();
+    QVERIFY(!host.empty());
+    QCOMPARE(host.front().mountPath, QStringLiteral("/"));
+    for (const Volume& volume : host) {
+        QVERIFY2(!volume.name.isEmpty(), qPrintable(volume.mountPath));
+        for (const char* system : {"/proc", "/sys", "/dev"})
+            QVERIFY2(!volume.mountPath.startsWith(QLatin1String(system)), qPrintable(volume.mountPath));
+    }
+    QVERIFY(!driveOf("").isEmpty());
 }
 
 void ListControlsTest::dirListShowsAncestorsThenSubdirectories()
