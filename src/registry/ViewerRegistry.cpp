@@ -55,7 +55,8 @@ namespace {
 
 void reportLoadFailure(const QString& path, const Error& error)
 {
-    MsgBox(QStringLiteral("Error %1 loading %2: %3").arg(error.number).arg(readableName(path), error.text), MessageWarning);
+    MsgBox(QStringLiteral("Error %1 loading %2: %3").arg(error.number).arg(readableName(path), error.text),
+           MessageWarning);
 }
 
 bool namesABitmap(const QString& fileName) { return fileName.right(3).toUpper() == QLatin1String("BMP"); }

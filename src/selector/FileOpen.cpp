@@ -87,8 +87,8 @@ void storeByFillingRule(QStringList& target, const QStringList& selectedNames, c
         target << prefix + name;
 }
 
-// The dialog belongs to the frame, so that a window manager keeps it above the frame and never
-// offers to minimize it away from the program it blocks.
+// The dialog belongs to the frame, so that a window manager keeps it above the frame and
+// minimizes the two together: never the dialog alone, leaving a frame that it blocks.
 QWidget* frameWindow()
 {
     for (Form* form : LoadedForms()) {
