@@ -1,7 +1,7 @@
 #include "platform/DirList.h"
 
+#include "base/NativeName.h"
 #include "platform/Environment.h"
-#include "platform/NativeName.h"
 #include "platform/PathRules.h"
 #include "platform/Volumes.h"
 

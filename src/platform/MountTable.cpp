@@ -1,6 +1,6 @@
 #include "platform/MountTable.h"
 
-#include "platform/NativeName.h"
+#include "base/NativeName.h"
 
 #include <QDir>
 #include <QFileInfo>

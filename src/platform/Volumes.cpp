@@ -1,8 +1,8 @@
 #include "platform/Volumes.h"
 
+#include "base/NativeName.h"
 #include "platform/Environment.h"
 #include "platform/MountTable.h"
-#include "platform/NativeName.h"
 #include "platform/PathRules.h"
 
 #include <QDir>

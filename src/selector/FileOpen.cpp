@@ -1,8 +1,8 @@
 #include "selector/FileOpen.h"
 
+#include "base/NativeName.h"
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
-#include "platform/NativeName.h"
 #include "platform/PathRules.h"
 #include "platform/Twips.h"
 

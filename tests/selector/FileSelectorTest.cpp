@@ -5,7 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/PathRules.h"
 #include "platform/Volumes.h"
-#include "platform/picture/Picture.h"
+#include "picture/Loader.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -841,7 +841,7 @@ void FileSelectorTest::namesThatAreNotUtf8ListAndOpen()
     QCOMPARE(run.result, FlagTrue);
     QCOMPARE(ViewerRegistry::SelectedFiles.size(), 1);
     const QString path = ViewerRegistry::SelectedFiles.front();
-    const Result<picture::Picture> loaded = picture::loadPicture(path);
+    const Result<picture::Picture> loaded = picture::loadPicture(path, picture::DecodeLimits{}, 96);
     QVERIFY2(loaded.ok(), qPrintable(loaded.ok() ? QString() : loaded.error().text));
     QCOMPARE(loaded.value().naturalSize(), QSize(3, 2));
     QVERIFY(messages_.empty());
