@@ -1,6 +1,7 @@
 #include "registry/ViewerRegistry.h"
 
 #include "base/Error.h"
+#include "base/NativeName.h"
 #include "frame/MDIForm1.h"
 #include "picture/Loader.h"
 #include "platform/MessageBox.h"
@@ -56,7 +57,8 @@ namespace {
 
 void reportLoadFailure(const QString& path, const Error& error)
 {
-    MsgBox(QStringLiteral("Error %1 loading %2: %3").arg(error.number).arg(path, error.text), MessageWarning);
+    MsgBox(QStringLiteral("Error %1 loading %2: %3").arg(error.number).arg(readableName(path), error.text),
+           MessageWarning);
 }
 
 bool namesABitmap(const QString& fileName) { return fileName.right(3).toUpper() == QLatin1String("BMP"); }
