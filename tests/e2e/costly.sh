@@ -11,14 +11,9 @@ source "$(dirname "$0")/xsession.sh"
 python3 "$make_bombs" "$shots" || fail "the costly files could not be made"
 bomb="$shots/ellipses-20000.wmf"
 
-# The bomb's orange, counted over the screen.
-orange_pixels() {
-  import -window root -depth 8 "$shots/screen.png" 2>/dev/null
-  convert "$shots/screen.png" -fill black +opaque "rgb(255,128,0)" -fill white -opaque "rgb(255,128,0)" \
-    -format "%[fx:round(mean*w*h)]" info:
-}
-orange_shown() { [ "$(orange_pixels)" -gt 1000 ]; }
-orange_gone() { [ "$(orange_pixels)" -eq 0 ]; }
+# The bomb's orange.
+orange_shown() { [ "$(count_colour 255,128,0)" -gt 1000 ]; }
+orange_gone() { [ "$(count_colour 255,128,0)" -eq 0 ]; }
 # The program's mapped windows; a menu that drops down adds one.
 mapped_windows() { xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | wc -l; }
 at_most_mapped() { [ "$(mapped_windows)" -le "$1" ]; }
@@ -38,26 +33,11 @@ menu_opening_ms() {
   wait_for 5 at_most_mapped "$before"
 }
 
-"$program" &
+"$program" "$bomb" &
 APP_PID=$!
 wait_for 20 window_named Kestrel >/dev/null || fail "no window titled Kestrel appeared"
-frame=$(window_named Kestrel)
-xdotool windowfocus --sync "$frame"
-
-xdotool key alt+f
-sleep 0.3
-xdotool key o
-wait_for 10 window_named "File Selector" >/dev/null || fail "Alt+F, O did not open the File Selector"
-xdotool windowfocus --sync "$(window_named "File Selector")"
-# The folder and the metafile pattern first: only listed files can be chosen by name.
-xdotool type --delay 5 "$shots/*.wmf"
-xdotool key Return
-sleep 0.3
-xdotool type --delay 5 "$(basename "$bomb")"
-xdotool key Return
-wait_for 10 bash -c "! xdotool search --onlyvisible --name '^File Selector\$' >/dev/null 2>&1" ||
-  fail "the File Selector did not open the costly metafile"
-xdotool windowfocus --sync "$frame"
+xdotool windowfocus --sync "$(window_named Kestrel)"
+sleep 0.5 # the file opens once the frame is up; its play goes on in the background
 
 for round in 1 2 3; do
   for key in f w; do
@@ -70,18 +50,10 @@ orange_shown && fail "the picture was already played when the menus were measure
 wait_for 240 orange_shown || fail "the played picture did not appear (see $shots/screen.png)"
 
 # Tiling changes what is visible, so the metafile plays again; Close All does not wait for it.
-xdotool key alt+w
-sleep 0.3
-xdotool key h
+menu_item w h
 sleep 0.5
-xdotool key alt+w
-sleep 0.3
-xdotool key l
-wait_for 5 orange_gone ||
-  fail "Close All did not close the viewer while its metafile played"
-xdotool key Escape
-wait_for 10 bash -c "! kill -0 $APP_PID 2>/dev/null" || fail "Escape did not end the program"
-wait "$APP_PID"
-APP_PID=""
+menu_item w l
+wait_for 5 orange_gone || fail "Close All did not close the viewer while its metafile played"
+quit_with_escape
 rm -rf "$shots"
 echo "1 passed, 0 failed"

@@ -30,14 +30,9 @@ sleep 0.3
 xdotool key v
 wait_for 15 sun_and_moon_shown || fail "the two pictures did not appear (see $shots/screen.png)"
 
-xdotool key alt+w
-sleep 0.3
-xdotool key l
+menu_item w l
 wait_for 10 neither_shown || fail "Close All left a picture on the screen"
 
-xdotool key Escape
-wait_for 10 bash -c "! kill -0 $APP_PID 2>/dev/null" || fail "Escape did not end the program"
-wait "$APP_PID"
-APP_PID=""
+quit_with_escape
 rm -rf "$shots"
 echo "1 passed, 0 failed"

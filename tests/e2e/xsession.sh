@@ -64,6 +64,21 @@ count_colour() {
 sun_and_moon_shown() { [ "$(count_colour 255,230,80)" -gt 200 ] && [ "$(count_colour 240,240,200)" -gt 200 ]; }
 neither_shown() { [ "$(count_colour 255,230,80)" -eq 0 ] && [ "$(count_colour 240,240,200)" -eq 0 ]; }
 
+# menu_item MENU_KEY ITEM_KEY: chooses a menu item from the keyboard, as Alt+W, L does.
+menu_item() {
+  xdotool key "alt+$1"
+  sleep 0.3
+  xdotool key "$2"
+}
+
+# Escape with no viewer open ends the program; fails the test when it does not.
+quit_with_escape() {
+  xdotool key Escape
+  wait_for 10 bash -c "! kill -0 $APP_PID 2>/dev/null" || fail "Escape did not end the program"
+  wait "$APP_PID"
+  APP_PID=""
+}
+
 # The colour of one pixel of the root window as "r,g,b".
 pixel_at() {
   import -window root -depth 8 -crop "1x1+$1+$2" txt:- 2>/dev/null |
