@@ -161,7 +161,8 @@ Result<QByteArray> readPictureFile(const QString& path, qint64 maxFileBytes)
     return readAll(file.get(), info.st_size, path);
 }
 
-// A metafile holds its records; what it is played into is the size of the screen, not its own.
+// A picture takes its pixels of the budget. A metafile takes none: what it is played into is the
+// size of the screen, not its own.
 Result<Picture> heldInMemory(Picture picture)
 {
     std::shared_ptr<const PictureMemoryHold> hold = holdPictureMemory(picture.image().sizeInBytes());

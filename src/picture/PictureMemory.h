@@ -11,6 +11,8 @@ namespace kestrel::picture {
 // The memory the decoded pictures hold together, kept within a share of the machine's, so that
 // no number of files, each within the picture limit, can fill it. The decoders look before they
 // allocate; the loader holds what a picture it hands out takes, until its last copy goes.
+
+// What one picture takes of the budget; destroying it gives that back.
 class PictureMemoryHold;
 
 // Half the physical memory, unless a test set a budget of its own.
