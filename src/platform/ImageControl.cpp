@@ -78,9 +78,10 @@ QRect ImageControl::visibleArea() const
 {
     QRect area = rect();
     QPoint offset;
-    for (const QWidget* widget = this; !widget->isWindow() && widget->parentWidget(); widget = widget->parentWidget()) {
+    for (const QWidget* widget = this; !widget->isWindow() && widget->parentWidget();) {
         offset += widget->pos();
-        area &= widget->parentWidget()->rect().translated(-offset);
+        widget = widget->parentWidget();
+        area &= widget->rect().translated(-offset);
     }
     return area;
 }
@@ -100,10 +101,12 @@ void ImageControl::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const QRectF whole(rect());
     const QRectF target = stretch_ ? whole : QRectF(QPointF(0, 0), QSizeF(picture_.naturalSize()));
-    if (picture_.isMetafile())
-        rendering_.paint(painter, picture_, MetafileView{target.size(), visibleArea() & target.toAlignedRect(), devicePixelRatioF()});
-    else
+    if (picture_.isMetafile()) {
+        const MetafileView view{target.size(), visibleArea() & target.toAlignedRect(), devicePixelRatioF()};
+        rendering_.paint(painter, picture_, view);
+    } else {
         picture_.draw(painter, target, event->rect());
+    }
     if (borderStyle_ == 1) {
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawRect(whole.adjusted(0, 0, -1, -1));

@@ -1,5 +1,6 @@
 #include "frame/MDIForm1.h"
 #include "picture/PictureMemory.h"
+#include "picture/PictureTestSupport.h"
 #include "support/ProgramHarness.h"
 #include "viewer/ViewerType.h"
 
@@ -48,11 +49,8 @@ class CostlyPictureTest : public QObject {
         const QImage a = first.copy(common), b = second.copy(common);
         qint64 differing = 0;
         for (int y = 0; y < a.height(); ++y) {
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                if (std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8 || std::abs(qBlue(p) - qBlue(q)) > 8)
-                    ++differing;
-            }
+            for (int x = 0; x < a.width(); ++x)
+                differing += !kestrel::picture::test::near(a.pixel(x, y), b.pixel(x, y), 8);
         }
         return differing * 20 < qint64(a.width()) * a.height();
     }
