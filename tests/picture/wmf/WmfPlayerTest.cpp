@@ -1,6 +1,8 @@
 // The metafile player against the shared corpus (every file plays or is refused cleanly, and
 // looks like at least one of the reference renders), the project-made files by what their
-// pictures must show, hostile fixtures of our own, and sharpness when enlarged.
+// pictures must show, hostile fixtures of our own, sharpness when enlarged, and fixtures of our
+// own for what the device context decides: fonts and their substitutes, symbol fonts, dash
+// patterns, justification, raster operations and stretch modes.
 #include "MetafileWriter.h"
 #include "PictureTestSupport.h"
 #include "picture/wmf/WmfDecoder.h"
@@ -585,12 +587,12 @@ void WmfPlayerTest::justificationSpreadsTheNextTextOnly()
                                             .textOut(QPoint(100, 600), "a b c")
                                             .bytes()),
                                 kUnitSize);
-    const int plain = inkBounds(image, QRect(0, 100, 1200, 100)).right();
+    const QRect plain = inkBounds(image, QRect(0, 100, 1200, 100));
     const QRect justified = inkBounds(image, QRect(0, 350, 1200, 100));
-    const int after = inkBounds(image, QRect(0, 600, 1200, 100)).right();
-    QVERIFY2(std::abs(justified.right() - plain - 400) <= 2, qPrintable(QString::number(justified.right() - plain)));
-    QCOMPARE(justified.left(), 100 + inkBounds(image, QRect(0, 100, 1200, 100)).left() - 100);
-    QVERIFY2(std::abs(after - plain) <= 1, qPrintable(QString::number(after - plain)));
+    const QRect after = inkBounds(image, QRect(0, 600, 1200, 100));
+    QCOMPARE(justified.left(), plain.left());
+    QVERIFY2(std::abs(justified.right() - plain.right() - 400) <= 2, qPrintable(QString::number(justified.right() - plain.right())));
+    QVERIFY2(std::abs(after.right() - plain.right()) <= 1, qPrintable(QString::number(after.right() - plain.right())));
 }
 
 // XOR onto red: the fill must come out exactly red XOR green and the frame red XOR blue, with
