@@ -136,12 +136,14 @@ void ViewerType::WindowMinAll_Click() { MinimizeOrRestoreAll(WindowMinAll->text(
 
 void ViewerType::mnuClose_Click() { ViewerRegistry::CloseAllViewers(); }
 
-// The frame's children, listed at the end of the menu; the active one is checked.
+// The frame's children, listed at the end of the menu; the active one is checked. The list is
+// found in the menu itself, everything after "C&lose All", so it goes with the window when the
+// window is unloaded and nothing of it is left for the next load of this slot.
 void ViewerType::rebuildWindowList()
 {
-    qDeleteAll(windowList_);
-    windowList_.clear();
-    windowList_.append(WindowMain->addSeparator());
+    const QList<QAction*> items = WindowMain->actions();
+    qDeleteAll(items.mid(items.indexOf(mnuClose.data()) + 1));
+    WindowMain->addSeparator();
     MdiChildForm* active = Frame().ActiveChild();
     int number = 0;
     for (Form* form : LoadedForms()) {
@@ -152,6 +154,5 @@ void ViewerType::rebuildWindowList()
         entry->setCheckable(true);
         entry->setChecked(child == active);
         connect(entry, &QAction::triggered, child, [child] { child->Activate(); });
-        windowList_.append(entry);
     }
 }

@@ -49,5 +49,4 @@ private:
     void rebuildWindowList();
 
     QPointer<QWidget> client_;
-    QList<QAction*> windowList_;
 };
