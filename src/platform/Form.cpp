@@ -98,12 +98,27 @@ bool Form::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-QString Form::Caption() const { return window_ ? window_->windowTitle() : QString(); }
+namespace {
+
+// Qt reads "[*]" in a window title as the place of its modified marker and drops it; a doubled
+// "[*][*]" shows as "[*]". Captions are plain text, so every "[*]" is stored doubled.
+const QString kTitlePlaceholder = QStringLiteral("[*]");
+const QString kDoubledPlaceholder = QStringLiteral("[*][*]");
+
+} // namespace
+
+QString Form::Caption() const
+{
+    if (!window_)
+        return QString();
+    QString caption = window_->windowTitle();
+    return caption.replace(kDoubledPlaceholder, kTitlePlaceholder);
+}
 
 void Form::SetCaption(const QString& caption)
 {
     if (window_)
-        window_->setWindowTitle(caption);
+        window_->setWindowTitle(QString(caption).replace(kTitlePlaceholder, kDoubledPlaceholder));
 }
 
 int Form::WindowState() const

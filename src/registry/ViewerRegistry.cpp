@@ -2,6 +2,7 @@
 
 #include "frame/MDIForm1.h"
 #include "platform/Error.h"
+#include "platform/MenuText.h"
 #include "platform/MessageBox.h"
 #include "platform/PathRules.h"
 #include "platform/picture/Picture.h"
@@ -64,7 +65,7 @@ void showPicture(ViewerType& viewer, const QString& path, const QString& fileNam
     viewer.Image1->Tag = path;
     viewer.SetCaption(fileName);
     if (namesABitmap(fileName)) {
-        viewer.FileEdit->setText(QStringLiteral("&Edit ") + fileName);
+        viewer.FileEdit->setText(QStringLiteral("&Edit ") + MenuTextOf(fileName));
     } else {
         viewer.FileEdit->setText(QStringLiteral("&Edit"));
         viewer.FileEdit->setEnabled(false);

@@ -112,6 +112,8 @@ void FileOpen::createControls(QWidget* dialog)
 {
     Text1 = place(new QLineEdit(QStringLiteral("Text1"), dialog), "Text1", 60, 60, 4395, 330);
     Label1 = place(new QLabel(QStringLiteral("Label1"), dialog), "Label1", 60, 420, 4395, 195);
+    // The path line shows directory names, which QLabel would otherwise take for markup.
+    Label1->setTextFormat(Qt::PlainText);
     Dir1 = place(new DirList(dialog), "Dir1", 60, 660, 2055, 2055);
     File1 = place(new FileList(dialog), "File1", 2280, 660, 2175, 1815);
     Drive1 = place(new DriveList(dialog), "Drive1", 60, 2910, 2055, 315);

@@ -2,6 +2,7 @@
 
 #include "frame/MDIForm1.h"
 #include "platform/Environment.h"
+#include "platform/MenuText.h"
 #include "platform/Twips.h"
 #include "registry/ViewerRegistry.h"
 #include "viewer/EditWithPaint.h"
@@ -150,7 +151,7 @@ void ViewerType::rebuildWindowList()
         auto* child = qobject_cast<MdiChildForm*>(form);
         if (!child)
             continue;
-        QAction* entry = WindowMain->addAction(QStringLiteral("&%1 %2").arg(++number).arg(child->Caption()));
+        QAction* entry = WindowMain->addAction(QStringLiteral("&%1 %2").arg(++number).arg(MenuTextOf(child->Caption())));
         entry->setCheckable(true);
         entry->setChecked(child == active);
         connect(entry, &QAction::triggered, child, [child] { child->Activate(); });

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using namespace testing;
 using kestrel::MousePointer;
@@ -72,6 +73,8 @@ private slots:
         copySample(QStringLiteral("arrow.cur"), QStringLiteral("arrow.cur"));
         copySample(QStringLiteral("shapes.wmf"), QStringLiteral("shapes.wmf"));
         copySample(QStringLiteral("sunset.bmp"), QStringLiteral("Mixed.BmP"));
+        copySample(QStringLiteral("sunset.bmp"), QStringLiteral("R&D.bmp"));
+        copySample(QStringLiteral("sunset.bmp"), QStringLiteral("p[*].bmp"));
     }
 
     void init() { frame = &startProgram(); }
@@ -121,6 +124,31 @@ private slots:
         QCOMPARE(viewer.Caption(), name);
         QTEST(viewer.FileEdit->text(), "editCaption");
         QTEST(viewer.FileEdit->isEnabled(), "enabled");
+    }
+
+    // Names that the toolkit would read as markup: "&" marks an access key in menu texts and
+    // "[*]" is the title's modified-marker placeholder.
+    void namesShowAsTheyAre_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("editCaption");
+        QTest::addColumn<QString>("listEntry");
+        QTest::newRow("ampersand") << "R&D.bmp" << "&Edit R&&D.bmp" << "&1 R&&D.bmp";
+        QTest::newRow("placeholder") << "p[*].bmp" << "&Edit p[*].bmp" << "&1 p[*].bmp";
+    }
+
+    void namesShowAsTheyAre()
+    {
+        QFETCH(QString, name);
+        ViewerRegistry::LoadViewer(ViewerRegistry::AllocateViewerSlot(), pathOf(name));
+        ViewerType& viewer = ViewerRegistry::ViewerAt(0);
+        QTEST(viewer.FileEdit->text(), "editCaption");
+        emit viewer.WindowMain->aboutToShow();
+        QTEST(viewer.WindowMain->actions().constLast()->text(), "listEntry");
+        QCOMPARE(viewer.Caption(), name);
+        // A maximized child's caption is shown in the frame's title bar.
+        viewer.SetWindowState(kestrel::StateMaximized);
+        QCOMPARE(frame->window()->windowHandle()->title(), "Kestrel - [" + name + "]");
     }
 
     void aPathWithoutSeparatorIsLookedUpInTheCurrentDirectory()
