@@ -37,7 +37,7 @@ public:
     QString Caption() const;
     void SetCaption(const QString& caption);
     int WindowState() const;
-    void SetWindowState(int state);
+    virtual void SetWindowState(int state);
     MousePointer Pointer() const { return pointer_; }
     void SetPointer(MousePointer pointer);
     // Paints the window at once instead of waiting for the event loop.

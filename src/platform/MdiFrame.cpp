@@ -129,6 +129,15 @@ QWidget* MdiChildForm::PlaceWindow(QWidget* design)
 
 void MdiChildForm::AfterShow() { Activate(); }
 
+void MdiChildForm::SetWindowState(int state)
+{
+    QMdiArea* workspace = frame_.Workspace();
+    const bool maximizesOnActivation = !workspace->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    workspace->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    Form::SetWindowState(state);
+    workspace->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !maximizesOnActivation);
+}
+
 void MdiChildForm::Activate()
 {
     if (!IsLoaded())

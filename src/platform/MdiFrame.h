@@ -58,6 +58,9 @@ public:
 
     MdiFrameForm& Frame() const { return frame_; }
     QMdiSubWindow* SubWindow() const;
+    // Changes this child's state only: the frame's habit of maximizing the next child it
+    // activates while a maximized one loses its place is held off meanwhile.
+    void SetWindowState(int state) override;
     // Makes this child the frame's active child.
     void Activate();
     // The child's menus, shown in the frame's menu bar while it is the active child.

@@ -71,6 +71,36 @@ private slots:
         }
     }
 
+    // Qt maximizes the next child it activates while the active one is maximized; Minimize All
+    // must still leave every viewer minimized, whichever one was maximized.
+    void minimizeAllWithTheActiveViewerMaximized_data()
+    {
+        QTest::addColumn<int>("maximized");
+        QTest::newRow("first") << 0;
+        QTest::newRow("middle") << 1;
+        QTest::newRow("last") << 2;
+    }
+
+    void minimizeAllWithTheActiveViewerMaximized()
+    {
+        QFETCH(int, maximized);
+        openViewers(3);
+        ViewerType& chosen = viewer(SlotNumber(maximized));
+        chosen.Activate();
+        QTest::mouseDClick(chosen.Image1, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(chosen.WindowState(), 2);
+        QCOMPARE(captionOnOpening(chosen), QStringLiteral("&Minimize All"));
+        chosen.WindowMinAll->trigger();
+        settle();
+        for (SlotNumber slot : {0, 1, 2})
+            QCOMPARE(viewer(slot).WindowState(), 1);
+        QCOMPARE(captionOnOpening(chosen), QStringLiteral("&Restore All"));
+        chosen.WindowMinAll->trigger();
+        settle();
+        for (SlotNumber slot : {0, 1, 2})
+            QCOMPARE(viewer(slot).WindowState(), 0);
+    }
+
     void windowListNamesEveryViewerAndMarksTheActiveOne()
     {
         openViewers(3);
