@@ -136,7 +136,7 @@ void MDIForm1::connectHandlers(QWidget* window)
     connect(Command1, &QPushButton::clicked, this, &MDIForm1::Command1_Click);
     connect(FileExit, &QAction::triggered, this, &MDIForm1::FileExit_Click);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
-    connect(escape, &QShortcut::activated, this, &MDIForm1::quitUnlessViewerHasFocus);
+    connect(escape, &QShortcut::activated, this, &MDIForm1::quitUnlessViewerHasKeyboard);
 }
 
 QList<QMenu*> MDIForm1::OwnMenus() const { return {FileMain.data()}; }
@@ -182,12 +182,14 @@ void MDIForm1::Command1_Click() { EndProgram(); }
 
 void MDIForm1::FileExit_Click() { EndProgram(); }
 
-// Escape chooses "&Quit", the frame's cancel button, while the frame's own controls have the
-// keyboard; inside a viewer window it is that window's key.
-void MDIForm1::quitUnlessViewerHasFocus()
+// Escape chooses "&Quit", the frame's cancel button, only while no viewer is open or one of the
+// toolbar's controls has the focus. Otherwise the keyboard belongs to the active viewer, also
+// while the focus is left on the menu bar after a menu was opened and closed.
+void MDIForm1::quitUnlessViewerHasKeyboard()
 {
     QWidget* focus = QApplication::focusWidget();
-    if (focus && Workspace()->isAncestorOf(focus))
+    const bool onToolbar = focus && (focus == Picture1 || Picture1->isAncestorOf(focus));
+    if (ActiveChild() && !onToolbar)
         return;
     Command1->click();
 }

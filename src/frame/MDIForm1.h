@@ -49,5 +49,5 @@ private:
     QWidget* createToolbarStrip(QWidget* parent);
     void createMenu(QWidget* window);
     void connectHandlers(QWidget* window);
-    void quitUnlessViewerHasFocus();
+    void quitUnlessViewerHasKeyboard();
 };
