@@ -28,8 +28,10 @@ public:
     // Arrangement codes: 0 cascade, 1 tile horizontally, 2 tile vertically, 3 arrange icons.
     void Arrange(int code);
     // Where a new child of this size first goes: each one a title bar further down and to the
-    // right of the one before, starting again at the top-left corner when it would not fit.
-    QPoint NextChildPlace(QSize size);
+    // right of the one before, starting again at the top-left corner when it would not fit. A
+    // child that is unloaded before the next one is placed (a picture that failed to load)
+    // gives its place back.
+    QPoint NextChildPlace(MdiChildForm& child, QSize size);
 
 protected:
     // Called from CreateDesign with the frame's main window and its client area.
@@ -48,6 +50,8 @@ private:
     QPointer<QMdiArea> workspace_;
     QPointer<MdiChildForm> activeChild_;
     int cascadeStep_ = 0;
+    QPointer<MdiChildForm> lastPlaced_;
+    int stepBeforeLastPlace_ = 0;
 };
 
 // A child window of an MDI frame. Its window is a sub-window in the frame's client area.

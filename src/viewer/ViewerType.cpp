@@ -43,7 +43,7 @@ QWidget* ViewerType::PlaceWindow(QWidget* design)
 {
     QWidget* subWindow = MdiChildForm::PlaceWindow(design);
     const QRect designed = twipsToPixels(1095, 2085, 6720, 4230);
-    subWindow->setGeometry(QRect(Frame().NextChildPlace(designed.size()), designed.size()));
+    subWindow->setGeometry(QRect(Frame().NextChildPlace(*this, designed.size()), designed.size()));
     subWindow->setWindowIcon(design->windowIcon());
     return subWindow;
 }

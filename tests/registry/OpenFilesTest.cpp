@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStyle>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,6 +103,10 @@ private slots:
         QCOMPARE(ViewerRegistry::ViewerAt(1).Tag, QStringLiteral("1"));
         QCOMPARE(ViewerRegistry::ViewerAt(1).Image1->size(), QSize(128, 96));
         QCOMPARE(ViewerRegistry::CurrentPath, folder.path() + u'/');
+        // The broken file took no place in the cascade: the third file sits one step on.
+        const int step = frame->Workspace()->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        QCOMPARE(ViewerRegistry::ViewerAt(0).SubWindow()->pos(), QPoint(0, 0));
+        QCOMPARE(ViewerRegistry::ViewerAt(1).SubWindow()->pos(), QPoint(step, step));
     }
 
     void editItemFollowsTheFileName_data()
