@@ -5,6 +5,9 @@
 #include "viewer/ViewerType.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -234,6 +237,23 @@ private slots:
                                           "multiple filenames for opening in one step."));
         QVERIFY(about.text.endsWith(QStringLiteral("one step.")));
         QVERIFY(!about.text.contains(QStringLiteral("\n\n")) && about.text.count(QStringLiteral("\r\n\r\n")) == 1);
+    }
+
+    // The real message box, not the recorder: each of the seven lines on a line of its own.
+    void aboutBoxShowsItsLinesAsWritten()
+    {
+        kestrel::setMessageBoxHandler({});
+        int shownLines = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label);
+            shownLines = qRound(double(label->height()) / label->fontMetrics().lineSpacing());
+            box->accept();
+        });
+        QTest::mouseClick(frame->cmdAbout, Qt::LeftButton);
+        QCOMPARE(shownLines, 7);
     }
 };
 
