@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine lacks, then configures and builds Kestrel in build/.
+# Installs what a fresh Debian 12 machine lacks, then configures and builds Kestrel in build/:
+# everything, or only KESTREL_BUILD_TARGET when the sourcing script sets it.
 # Sourced by start.sh and test.sh.
 set -euo pipefail
 
@@ -12,6 +13,7 @@ packages=(
   libbenchmark-dev                  # the benchmarks
   clang libclang-rt-14-dev          # the fuzzers (libFuzzer, ASan, UBSan)
   xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils   # the end-to-end tests under Xvfb
+  openbox                           # the end-to-end tests under a window manager
   fonts-dejavu-core fontconfig      # text on the buttons and in metafiles
   fonts-urw-base35 fonts-droid-fallback   # metafile fonts: Arial, Times, Courier and Symbol substitutes, CJK
 )
@@ -29,4 +31,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S "$KESTREL_ROOT" -B "$KESTREL_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_BENCH=ON >/dev/null
-cmake --build "$KESTREL_BUILD" -j"$(nproc)"
+cmake --build "$KESTREL_BUILD" -j"$(nproc)" --target "${KESTREL_BUILD_TARGET:-all}"
