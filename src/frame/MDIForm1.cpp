@@ -17,7 +17,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace kestrel;
 
@@ -40,6 +44,37 @@ constexpr ButtonDesign kToolbarButtons[] = {
 };
 constexpr double kButtonHeight = 360;
 constexpr double kStripHeight = 420;
+
+// The space a caption needs on its button, a space's width clear of the frame on either side.
+int captionRoom(const QPushButton& button, const QFontMetrics& metrics)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    const int contents = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button).width();
+    return contents - 2 * metrics.horizontalAdvance(u' ');
+}
+
+bool captionsFit(const QList<QPushButton*>& buttons, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    return std::all_of(buttons.begin(), buttons.end(), [&](QPushButton* button) {
+        return metrics.boundingRect(button->text()).width() <= captionRoom(*button, metrics);
+    });
+}
+
+// The buttons keep their designed sizes, which were made for a smaller default font: the
+// caption font steps down from the default until every caption fits.
+void fitCaptionFont(const QList<QPushButton*>& buttons)
+{
+    constexpr double kStep = 0.5;
+    constexpr double kSmallest = 6;
+    QFont font = buttons.front()->font();
+    while (font.pointSizeF() - kStep >= kSmallest && !captionsFit(buttons, font))
+        font.setPointSizeF(font.pointSizeF() - kStep);
+    for (QPushButton* button : buttons)
+        button->setFont(font);
+}
 
 } // namespace
 
@@ -108,6 +143,7 @@ QWidget* MDIForm1::createToolbarStrip(QWidget* parent)
     ZoomOut = Picture1->findChild<QPushButton*>(QStringLiteral("ZoomOut"));
     cmdAbout = Picture1->findChild<QPushButton*>(QStringLiteral("cmdAbout"));
     Command1 = Picture1->findChild<QPushButton*>(QStringLiteral("Command1"));
+    fitCaptionFont({cmdOpen, ZoomIn, ZoomOut, Command1});
     QFont aboutFont(QStringLiteral("MS Sans Serif"));
     aboutFont.setPointSizeF(9.75);
     aboutFont.setBold(true);

@@ -68,6 +68,7 @@ private slots:
         QTEST(button->text(), "caption");
         QTEST(button->geometry(), "pixels");
         QTEST(button->isEnabled(), "enabled");
+        verifyCaptionFits(*button);
         QCOMPARE(button->parentWidget()->objectName(), QStringLiteral("Picture1"));
     }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 class MDIForm1;
+class QPushButton;
 class ViewerType;
 
 namespace testing {
@@ -36,5 +37,7 @@ SlotNumber openImage(const QImage& image, const QString& caption = QStringLitera
 QImage solidImage(int width, int height, QColor color = Qt::darkCyan);
 // Lets pending deletions and paints run.
 void settle();
+// Checks that the button's caption fits inside its frame with room to spare on both sides.
+void verifyCaptionFits(const QPushButton& button);
 
 } // namespace testing
