@@ -185,11 +185,19 @@ void MDIForm1::FormLoad()
     QPalette strip = Picture1->palette();
     strip.setBrush(QPalette::Window, QApplication::palette().brush(QPalette::Button));
     Picture1->setPalette(strip);
+    sizeAndCentre();
+}
+
+void MDIForm1::sizeAndCentre()
+{
     SetWidth(ScreenWidthTwips() * 0.8);
     SetHeight(ScreenHeightTwips() * 0.7);
     SetLeft((ScreenWidthTwips() - Width()) / 2);
     SetTop((ScreenHeightTwips() - Height()) / 2);
 }
+
+// The width and height are the outer ones, title bar and borders included.
+void MDIForm1::FrameMarginsKnown() { sizeAndCentre(); }
 
 // Closing the frame closes every viewer through its own closing step, then the program ends.
 void MDIForm1::FormUnload()

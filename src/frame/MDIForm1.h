@@ -42,6 +42,7 @@ protected:
     QWidget* CreateDesign() override;
     void FormLoad() override;
     void FormUnload() override;
+    void FrameMarginsKnown() override;
     QList<QMenu*> OwnMenus() const override;
 
 private:
@@ -50,4 +51,5 @@ private:
     void createMenu(QWidget* window);
     void connectHandlers(QWidget* window);
     void quitUnlessViewerHasKeyboard();
+    void sizeAndCentre();
 };

@@ -166,6 +166,8 @@ void FileOpen::addFilters()
     Combo1->model()->sort(0);
 }
 
+void FileOpen::FrameMarginsKnown() { centreOnScreen(); }
+
 void FileOpen::centreOnScreen()
 {
     SetLeft((ScreenWidthTwips() - Width()) / 2);
