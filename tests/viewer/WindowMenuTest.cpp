@@ -141,7 +141,7 @@ private slots:
         else
             viewer(0).window()->close();
         settle();
-        openImage(solidImage(40, 30), QStringLiteral("again.bmp"));
+        openImage(solidImage(40, 30), QStringLiteral("/pictures/again.bmp"));
         emit viewer(0).WindowMain->aboutToShow();
         const QList<QAction*> list = viewer(0).WindowMain->actions().mid(7);
         QCOMPARE(list.size(), 1);
