@@ -174,7 +174,7 @@ Result<Picture> reportingExhaustion(Load load)
 }
 
 Result<Picture> decodeBytes(QByteArrayView bytes, const QString& fileName, const DecodeLimits& limits,
-                                 double metafileDpi)
+                            double metafileDpi)
 {
     if (bytes.isEmpty())
         return Error::withText(ErrInvalidPicture, QStringLiteral("the file is empty"));

@@ -13,6 +13,11 @@ namespace kestrel {
 
 namespace {
 
+// Qt reads "[*]" in a window title as the place of its modified marker and drops it; a doubled
+// "[*][*]" shows as "[*]". Captions are plain text, so every "[*]" is stored doubled.
+const QString kTitlePlaceholder = QStringLiteral("[*]");
+const QString kDoubledPlaceholder = QStringLiteral("[*][*]");
+
 std::vector<Form*>& loadedList()
 {
     static std::vector<Form*> forms;
@@ -122,15 +127,6 @@ void Form::noticeFrameMargins()
     framed_ = true;
     FrameMarginsKnown();
 }
-
-namespace {
-
-// Qt reads "[*]" in a window title as the place of its modified marker and drops it; a doubled
-// "[*][*]" shows as "[*]". Captions are plain text, so every "[*]" is stored doubled.
-const QString kTitlePlaceholder = QStringLiteral("[*]");
-const QString kDoubledPlaceholder = QStringLiteral("[*][*]");
-
-} // namespace
 
 QString Form::Caption() const
 {

@@ -138,11 +138,13 @@ void MdiChildForm::AfterShow() { Activate(); }
 
 void MdiChildForm::SetWindowState(int state)
 {
+    if (!IsLoaded())
+        return;
     QMdiArea* workspace = frame_.Workspace();
-    const bool maximizesOnActivation = !workspace->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    const bool heldOffBefore = workspace->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     workspace->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
     Form::SetWindowState(state);
-    workspace->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !maximizesOnActivation);
+    workspace->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, heldOffBefore);
 }
 
 void MdiChildForm::Activate()
