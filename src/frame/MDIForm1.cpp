@@ -1,6 +1,7 @@
 #include "frame/MDIForm1.h"
 
 #include "frame/About.h"
+#include "frame/PictureInfo.h"
 #include "frame/Zoom.h"
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
@@ -40,6 +41,8 @@ constexpr ButtonDesign kToolbarButtons[] = {
 };
 constexpr double kButtonHeight = 360;
 constexpr double kStripHeight = 420;
+// The picture's line starts a little right of the last button and takes the rest of the strip.
+constexpr double kPictureInfoLeft = 3420 + 720 + 120;
 
 } // namespace
 
@@ -112,7 +115,27 @@ QWidget* MDIForm1::createToolbarStrip(QWidget* parent)
     aboutFont.setPointSizeF(9.75);
     aboutFont.setBold(true);
     cmdAbout->setFont(aboutFont);
+    createPictureInfo();
     return Picture1;
+}
+
+// A plain label: no focus, so the tab order and the buttons stay as they are.
+void MDIForm1::createPictureInfo()
+{
+    PictureInfo = new QLabel(Picture1);
+    PictureInfo->setObjectName(QStringLiteral("PictureInfo"));
+    PictureInfo->setTextFormat(Qt::PlainText);
+    PictureInfo->setFocusPolicy(Qt::NoFocus);
+    PictureInfo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    PictureInfo->setGeometry(twipsToPixels(kPictureInfoLeft, 0, 0, kButtonHeight));
+    Picture1->installEventFilter(this);
+}
+
+bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Picture1 && event->type() == QEvent::Resize && PictureInfo)
+        PictureInfo->resize(std::max(0, Picture1->width() - PictureInfo->x()), PictureInfo->height());
+    return MdiFrameForm::eventFilter(watched, event);
 }
 
 void MDIForm1::createMenu(QWidget* window)
@@ -137,6 +160,21 @@ void MDIForm1::connectHandlers(QWidget* window)
     connect(FileExit, &QAction::triggered, this, &MDIForm1::FileExit_Click);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     connect(escape, &QShortcut::activated, this, &MDIForm1::quitUnlessViewerHasFocus);
+    connect(this, &MdiFrameForm::ActiveChildChanged, PictureInfo, [this] { followActiveViewer(); });
+}
+
+void MDIForm1::followActiveViewer()
+{
+    disconnect(activeImageChanged_);
+    if (ViewerType* viewer = ActiveViewer())
+        activeImageChanged_ = connect(viewer->Image1, &ImageControl::Changed, PictureInfo, [this] { ShowPictureInfo(); });
+    ShowPictureInfo();
+}
+
+void MDIForm1::ShowPictureInfo()
+{
+    ViewerType* viewer = ActiveViewer();
+    PictureInfo->setText(viewer ? PictureInfoText(*viewer->Image1) : QString());
 }
 
 QList<QMenu*> MDIForm1::OwnMenus() const { return {FileMain.data()}; }

@@ -74,6 +74,13 @@ QSize ImageControl::DeviceSize() const
     return QSize(int(std::lround(width_ / twipsPerPixelX() * ratio)), int(std::lround(height_ / twipsPerPixelY() * ratio)));
 }
 
+double ImageControl::Scale() const
+{
+    if (!stretch_ || picture_.naturalSize().isEmpty())
+        return 1.0;
+    return width_ / pixelsToTwipsX(picture_.naturalSize().width() / devicePixelRatioF());
+}
+
 void ImageControl::applyGeometry()
 {
     const double ratio = devicePixelRatioF();

@@ -33,6 +33,8 @@ public:
     void SetHeight(double twips);
     // The picture's size on the screen, in device pixels.
     QSize DeviceSize() const;
+    // The shown width over the natural width: 1 while stretching is off.
+    double Scale() const;
 
     // 0 none, 1 a single line.
     int BorderStyle() const { return borderStyle_; }

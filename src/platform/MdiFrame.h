@@ -31,6 +31,9 @@ public:
     // right of the one before, starting again at the top-left corner when it would not fit.
     QPoint NextChildPlace(QSize size);
 
+signals:
+    void ActiveChildChanged();
+
 protected:
     // Called from CreateDesign with the frame's main window and its client area.
     void AttachWorkspace(QMainWindow* window, QMdiArea* workspace);

@@ -1,12 +1,14 @@
 #include "platform/picture/Picture.h"
 #include "platform/picture/ByteReader.h"
 #include "platform/picture/bmp/BmpDecoder.h"
+#include "platform/picture/bmp/DibHeader.h"
 #include "platform/picture/ico/IcoDecoder.h"
 #include "platform/picture/wmf/WmfPlayer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -85,12 +87,71 @@ std::optional<PictureKind> recogniseKind(QByteArrayView bytes, const QString& fi
     return kinds.front();
 }
 
+constexpr qint64 kBitmapFileHeaderSize = 14;
+
+// Bits per pixel and size as an information header states them; none when it cannot be read.
+struct StoredShape {
+    int bitsPerPixel = 0;
+    QSize size;
+};
+
+StoredShape dibShape(QByteArrayView dib, int rowsPerPixelRow)
+{
+    const Result<DibHeader> header = readDibHeader(dib);
+    if (!header)
+        return {};
+    return {header.value().bitCount, QSize(int(header.value().width), int(header.value().height / rowsPerPixelRow))};
+}
+
+// An icon's PNG image: the header chunk follows the signature (length, type, width, height,
+// bit depth, colour type).
+StoredShape pngShape(QByteArrayView png)
+{
+    static constexpr int kSamplesPerColourType[] = {1, 0, 3, 1, 2, 0, 4};
+    if (png.size() < 26)
+        return {};
+    const auto* data = reinterpret_cast<const uchar*>(png.data());
+    const int colourType = data[25];
+    if (colourType >= int(std::size(kSamplesPerColourType)))
+        return {};
+    const QSize size(int(qFromBigEndian<quint32>(data + 16)), int(qFromBigEndian<quint32>(data + 20)));
+    return {data[24] * kSamplesPerColourType[colourType], size};
+}
+
+// The icon image the decoder shows is the deepest one of the shown size.
+int iconBitsPerPixel(QByteArrayView fileBytes, QSize shown)
+{
+    const Result<IconDirectory> directory = readIconDirectory(fileBytes);
+    int deepest = 0;
+    for (const IconDirEntry& entry : directory ? directory.value().entries : std::vector<IconDirEntry>()) {
+        if (entry.imageOffset >= std::uint64_t(fileBytes.size()))
+            continue;
+        const QByteArrayView data = fileBytes.sliced(entry.imageOffset);
+        const StoredShape shape = data.startsWith("\x89PNG") ? pngShape(data) : dibShape(data, 2);
+        if (shape.size == shown || QSize(entry.width, entry.height) == shown)
+            deepest = std::max(deepest, shape.bitsPerPixel);
+    }
+    return deepest;
+}
+
 Result<Picture> decodeBitmapPicture(QByteArrayView bytes)
 {
     Result<QImage> image = decodeBmp(bytes);
     if (!image)
         return image.error();
-    return Picture::fromImage(std::move(image).value());
+    Picture picture = Picture::fromImage(std::move(image).value());
+    picture.setStoredFormat({StoredFormat::Bitmap, dibShape(bytes.sliced(kBitmapFileHeaderSize), 1).bitsPerPixel});
+    return picture;
+}
+
+Result<Picture> decodeIconPicture(QByteArrayView bytes)
+{
+    Result<Picture> picture = decodeIcon(bytes);
+    if (!picture)
+        return picture;
+    const StoredFormat::Kind kind = picture.value().hotspot() ? StoredFormat::Cursor : StoredFormat::Icon;
+    picture.value().setStoredFormat({kind, iconBitsPerPixel(bytes, picture.value().naturalSize())});
+    return picture;
 }
 
 Result<Picture> decodeMetafilePicture(QByteArrayView bytes)
@@ -178,7 +239,7 @@ Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName)
         return Error::withDetail(ErrInvalidPicture, QStringLiteral("the file is not a bitmap, icon, cursor or metafile"));
     switch (*kind) {
     case PictureKind::Bitmap: return decodeBitmapPicture(bytes);
-    case PictureKind::Icon: return decodeIcon(bytes);
+    case PictureKind::Icon: return decodeIconPicture(bytes);
     case PictureKind::Metafile: return decodeMetafilePicture(bytes);
     }
     return Error::fromNumber(ErrInvalidPicture);
