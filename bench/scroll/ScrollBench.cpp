@@ -6,6 +6,7 @@
 #include "frame/Zoom.h"
 #include "platform/ImageControl.h"
 #include "platform/ScrollingClient.h"
+#include "support/PatternPicture.h"
 #include "support/RatioReport.h"
 
 #include <QApplication>
@@ -21,17 +22,6 @@ using kestrel::ScrollingClient;
 namespace {
 
 const QSize kViewSize(800, 600);
-
-QImage sourcePicture()
-{
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            row[x] = qRgb(x & 255, y & 255, (x ^ y) & 255);
-    }
-    return image;
-}
 
 // The picture's own painting: how many pixels and how long, to show what each way repaints.
 class PaintMeter : public QObject {
@@ -106,7 +96,7 @@ struct ZoomedView {
 
 const QImage& picture()
 {
-    static const QImage image = sourcePicture();
+    static const QImage image = bench::patternPicture(4000, 3000);
     return image;
 }
 

@@ -16,18 +16,8 @@ count_colour() {
 sun_and_moon_shown() { [ "$(count_colour 255,230,80)" -gt 200 ] && [ "$(count_colour 240,240,200)" -gt 200 ]; }
 neither_shown() { [ "$(count_colour 255,230,80)" -eq 0 ] && [ "$(count_colour 240,240,200)" -eq 0 ]; }
 
-"$program" &
-APP_PID=$!
-wait_for 20 window_named Kestrel >/dev/null || fail "no window titled Kestrel appeared"
-frame=$(window_named Kestrel)
-xdotool windowfocus --sync "$frame"
-
-xdotool key alt+f
-sleep 0.3
-xdotool key o
-wait_for 10 window_named "File Selector" >/dev/null || fail "Alt+F, O did not open the File Selector"
-selector=$(window_named "File Selector")
-xdotool windowfocus --sync "$selector"
+start_program "$program"
+open_file_selector
 # From the entry box, Tab twice reaches the file list; the first two entries are the bitmaps.
 xdotool key Tab Tab Home shift+Down Return
 wait_for 10 bash -c "! xdotool search --onlyvisible --name '^File Selector\$' >/dev/null 2>&1" ||

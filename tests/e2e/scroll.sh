@@ -25,18 +25,8 @@ block_corner() {
 }
 is_picture_grey() { [ "$(pixel_at "$1" "$2")" = "100,100,100" ]; }
 
-"$program" &
-APP_PID=$!
-wait_for 20 window_named Kestrel >/dev/null || fail "no window titled Kestrel appeared"
-frame=$(window_named Kestrel)
-xdotool windowfocus --sync "$frame"
-
-xdotool key alt+f
-sleep 0.3
-xdotool key o
-wait_for 10 window_named "File Selector" >/dev/null || fail "Alt+F, O did not open the File Selector"
-selector=$(window_named "File Selector")
-xdotool windowfocus --sync "$selector"
+start_program "$program"
+open_file_selector
 # The entry box has the keyboard: a folder first, then the file's name.
 xdotool type --delay 20 "$work/"
 xdotool key Return
