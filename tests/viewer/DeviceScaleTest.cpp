@@ -102,12 +102,10 @@ private slots:
 
     void metafileIsPlayedAtDeviceResolution()
     {
-        const auto picture = kestrel::picture::loadPicture(QStringLiteral(KESTREL_CORPUS_DIR "/wmf/kestrel-arcs.wmf"));
-        QVERIFY(picture);
-        const SlotNumber slot = openImage(QImage(1, 1, QImage::Format_RGB32));
+        const SlotNumber slot = ViewerRegistry::AllocateViewerSlot();
+        ViewerRegistry::LoadViewer(slot, QStringLiteral(KESTREL_CORPUS_DIR "/wmf/kestrel-arcs.wmf"));
         kestrel::ImageControl& image = *ViewerRegistry::ViewerAt(slot).Image1;
-        image.SetPicture(picture.value());
-        const QSize device = picture.value().naturalSize();
+        const QSize device = image.Picture().naturalSize();
         QCOMPARE(image.DeviceSize(), device);
         settle();
         const QImage shown = shownPicture(slot);

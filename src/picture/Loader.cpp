@@ -1,0 +1,252 @@
+#include "picture/Loader.h"
+
+#include "picture/ByteReader.h"
+#include "picture/bmp/BmpDecoder.h"
+#include "picture/bmp/DibHeader.h"
+#include "picture/ico/IcoDecoder.h"
+#include "picture/wmf/WmfDecoder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace kestrel::picture {
+
+namespace {
+
+enum class PictureKind { Bitmap, Icon, Metafile };
+
+bool hasBitmapSignature(QByteArrayView bytes)
+{
+    return bytes.startsWith("BM");
+}
+
+// An icon directory starts with a zero word and the type, 1 for icons and 2 for cursors.
+bool hasIconSignature(QByteArrayView bytes)
+{
+    ByteReader reader(bytes);
+    const std::optional<std::uint16_t> reserved = reader.u16();
+    const std::optional<std::uint16_t> type = reader.u16();
+    return reserved == 0 && (type == 1 || type == 2);
+}
+
+bool hasMetafileSignature(QByteArrayView bytes)
+{
+    ByteReader reader(bytes);
+    if (reader.u32() == 0x9AC6CDD7u) // the placeable header's key
+        return true;
+    reader.seek(0);
+    const std::optional<std::uint16_t> type = reader.u16(); // 1 in memory, 2 on disk
+    const std::optional<std::uint16_t> headerWords = reader.u16();
+    const std::optional<std::uint16_t> version = reader.u16();
+    return (type == 1 || type == 2) && headerWords == 9 && (version == 0x0100 || version == 0x0300);
+}
+
+std::vector<PictureKind> kindsBySignature(QByteArrayView bytes)
+{
+    std::vector<PictureKind> kinds;
+    if (hasBitmapSignature(bytes))
+        kinds.push_back(PictureKind::Bitmap);
+    if (hasIconSignature(bytes))
+        kinds.push_back(PictureKind::Icon);
+    if (hasMetafileSignature(bytes))
+        kinds.push_back(PictureKind::Metafile);
+    return kinds;
+}
+
+std::optional<PictureKind> kindByExtension(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == u"bmp" || suffix == u"dib")
+        return PictureKind::Bitmap;
+    if (suffix == u"ico" || suffix == u"cur")
+        return PictureKind::Icon;
+    if (suffix == u"wmf")
+        return PictureKind::Metafile;
+    return std::nullopt;
+}
+
+std::optional<PictureKind> recogniseKind(QByteArrayView bytes, const QString& fileName)
+{
+    const std::vector<PictureKind> kinds = kindsBySignature(bytes);
+    if (kinds.empty())
+        return std::nullopt;
+    const std::optional<PictureKind> byName = kindByExtension(fileName);
+    if (byName && std::find(kinds.begin(), kinds.end(), *byName) != kinds.end())
+        return byName;
+    return kinds.front();
+}
+
+constexpr qint64 kBitmapFileHeaderSize = 14;
+
+// Bits per pixel and size as an information header states them; none when it cannot be read.
+struct StoredShape {
+    int bitsPerPixel = 0;
+    QSize size;
+};
+
+StoredShape dibShape(QByteArrayView dib, int rowsPerPixelRow)
+{
+    const Result<DibHeader> header = readDibHeader(dib);
+    if (!header)
+        return {};
+    return {header.value().bitCount, QSize(int(header.value().width), int(header.value().height / rowsPerPixelRow))};
+}
+
+// An icon's PNG image: the header chunk follows the signature (length, type, width, height,
+// bit depth, colour type).
+StoredShape pngShape(QByteArrayView png)
+{
+    static constexpr int kSamplesPerColourType[] = {1, 0, 3, 1, 2, 0, 4};
+    if (png.size() < 26)
+        return {};
+    const auto* data = reinterpret_cast<const uchar*>(png.data());
+    const int colourType = data[25];
+    if (colourType >= int(std::size(kSamplesPerColourType)))
+        return {};
+    const QSize size(int(qFromBigEndian<quint32>(data + 16)), int(qFromBigEndian<quint32>(data + 20)));
+    return {data[24] * kSamplesPerColourType[colourType], size};
+}
+
+// The icon image the decoder shows is the deepest one of the shown size.
+int iconBitsPerPixel(QByteArrayView fileBytes, QSize shown)
+{
+    const Result<IconDirectory> directory = readIconDirectory(fileBytes);
+    int deepest = 0;
+    for (const IconDirEntry& entry : directory ? directory.value().entries : std::vector<IconDirEntry>()) {
+        if (entry.imageOffset >= std::uint64_t(fileBytes.size()))
+            continue;
+        const QByteArrayView data = fileBytes.sliced(entry.imageOffset);
+        const StoredShape shape = data.startsWith("\x89PNG") ? pngShape(data) : dibShape(data, 2);
+        if (shape.size == shown || QSize(entry.width, entry.height) == shown)
+            deepest = std::max(deepest, shape.bitsPerPixel);
+    }
+    return deepest;
+}
+
+Result<Picture> decodeBitmapPicture(QByteArrayView bytes, const DecodeLimits& limits)
+{
+    Result<QImage> image = decodeBmp(bytes, limits);
+    if (!image)
+        return image.error();
+    Picture picture = Picture::fromImage(std::move(image).value());
+    picture.setStoredFormat({StoredFormat::Bitmap, dibShape(bytes.sliced(kBitmapFileHeaderSize), 1).bitsPerPixel});
+    return picture;
+}
+
+Result<Picture> decodeIconPicture(QByteArrayView bytes, const DecodeLimits& limits)
+{
+    Result<Picture> picture = decodeIcon(bytes, limits);
+    if (!picture)
+        return picture;
+    const StoredFormat::Kind kind = picture.value().hotspot() ? StoredFormat::Cursor : StoredFormat::Icon;
+    picture.value().setStoredFormat({kind, iconBitsPerPixel(bytes, picture.value().naturalSize())});
+    return picture;
+}
+
+// ENOENT does not say which part of the path is missing; the windows tell the two apart.
+Error openError(int errnoValue, const QString& path)
+{
+    if (errnoValue == ENOENT && !QFileInfo(path).absoluteDir().exists())
+        return Error::fromNumber(ErrPathNotFound);
+    return Error::fromErrno(errnoValue);
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+Status checkReadable(const struct stat& info, qint64 maxFileBytes)
+{
+    if (S_ISDIR(info.st_mode))
+        return Error::withText(ErrInvalidPicture, QStringLiteral("this is a folder, not a picture"));
+    if (!S_ISREG(info.st_mode))
+        return Error::withText(ErrInvalidPicture, QStringLiteral("this is not a regular file"));
+    if (info.st_size > maxFileBytes)
+        return Error::withText(ErrPictureTooLarge, QStringLiteral("the file of %1 bytes is larger than the %2 bytes allowed")
+                                                        .arg(qint64(info.st_size)).arg(maxFileBytes));
+    return {};
+}
+
+Result<QByteArray> readAll(int fd, qint64 size)
+{
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, bytes.data() + done, std::size_t(size - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return Error::fromErrno(errno);
+        if (got == 0)
+            break; // the file shrank while being read: decode what there is
+        done += got;
+    }
+    bytes.truncate(qsizetype(done));
+    return bytes;
+}
+
+Result<QByteArray> readPictureFile(const QString& path, qint64 maxFileBytes)
+{
+    const QByteArray nativePath = QFile::encodeName(path);
+    // Non-blocking, so that a named pipe given as a picture cannot stall the open.
+    FileDescriptor file(::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0)
+        return openError(errno, path);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        return Error::fromErrno(errno);
+    if (Status status = checkReadable(info, maxFileBytes); !status)
+        return status.error();
+    return readAll(file.get(), info.st_size);
+}
+
+} // namespace
+
+Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, const DecodeLimits& limits,
+                              double metafileDpi)
+{
+    if (bytes.isEmpty())
+        return Error::withText(ErrInvalidPicture, QStringLiteral("the file is empty"));
+    const std::optional<PictureKind> kind = recogniseKind(bytes, fileName);
+    if (!kind)
+        return Error::withText(ErrInvalidPicture, QStringLiteral("the file is not a bitmap, icon, cursor or metafile"));
+    switch (*kind) {
+    case PictureKind::Bitmap: return decodeBitmapPicture(bytes, limits);
+    case PictureKind::Icon: return decodeIconPicture(bytes, limits);
+    case PictureKind::Metafile: return decodeWmf(bytes, limits, metafileDpi);
+    }
+    return Error::fromNumber(ErrInvalidPicture);
+}
+
+Result<Picture> loadPicture(const QString& path, const DecodeLimits& limits, double metafileDpi)
+{
+    if (path.isEmpty())
+        return Error::fromNumber(ErrFileNotFound);
+    const Result<QByteArray> bytes = readPictureFile(path, limits.fileBytes);
+    if (!bytes)
+        return bytes.error();
+    return decodePicture(bytes.value(), path, limits, metafileDpi);
+}
+
+} // namespace kestrel::picture
