@@ -100,12 +100,14 @@ private slots:
                 QCOMPARE(qBlue(shown.pixel(x, y)), 200);
     }
 
+    // Its inches keep their size on the screen, and it is played in the screen's own pixels.
     void metafileIsPlayedAtDeviceResolution()
     {
         const SlotNumber slot = ViewerRegistry::AllocateViewerSlot();
         ViewerRegistry::LoadViewer(slot, QStringLiteral(KESTREL_CORPUS_DIR "/wmf/kestrel-arcs.wmf"));
         kestrel::ImageControl& image = *ViewerRegistry::ViewerAt(slot).Image1;
         const QSize device = image.Picture().naturalSize();
+        QCOMPARE(device, QSize(qRound(384 * ratio()), qRound(288 * ratio()))); // 4 x 3 inches
         QCOMPARE(image.DeviceSize(), device);
         settle();
         const QImage shown = shownPicture(slot);
