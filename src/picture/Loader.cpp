@@ -1,15 +1,14 @@
 #include "picture/Loader.h"
 
 #include "picture/ByteReader.h"
+#include "picture/StoredFormat.h"
 #include "picture/bmp/BmpDecoder.h"
-#include "picture/bmp/DibHeader.h"
 #include "picture/ico/IcoDecoder.h"
 #include "picture/wmf/WmfDecoder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -85,60 +84,13 @@ std::optional<PictureKind> recogniseKind(QByteArrayView bytes, const QString& fi
     return kinds.front();
 }
 
-constexpr qint64 kBitmapFileHeaderSize = 14;
-
-// Bits per pixel and size as an information header states them; none when it cannot be read.
-struct StoredShape {
-    int bitsPerPixel = 0;
-    QSize size;
-};
-
-StoredShape dibShape(QByteArrayView dib, int rowsPerPixelRow)
-{
-    const Result<DibHeader> header = readDibHeader(dib);
-    if (!header)
-        return {};
-    return {header.value().bitCount, QSize(int(header.value().width), int(header.value().height / rowsPerPixelRow))};
-}
-
-// An icon's PNG image: the header chunk follows the signature (length, type, width, height,
-// bit depth, colour type).
-StoredShape pngShape(QByteArrayView png)
-{
-    static constexpr int kSamplesPerColourType[] = {1, 0, 3, 1, 2, 0, 4};
-    if (png.size() < 26)
-        return {};
-    const auto* data = reinterpret_cast<const uchar*>(png.data());
-    const int colourType = data[25];
-    if (colourType >= int(std::size(kSamplesPerColourType)))
-        return {};
-    const QSize size(int(qFromBigEndian<quint32>(data + 16)), int(qFromBigEndian<quint32>(data + 20)));
-    return {data[24] * kSamplesPerColourType[colourType], size};
-}
-
-// The icon image the decoder shows is the deepest one of the shown size.
-int iconBitsPerPixel(QByteArrayView fileBytes, QSize shown)
-{
-    const Result<IconDirectory> directory = readIconDirectory(fileBytes);
-    int deepest = 0;
-    for (const IconDirEntry& entry : directory ? directory.value().entries : std::vector<IconDirEntry>()) {
-        if (entry.imageOffset >= std::uint64_t(fileBytes.size()))
-            continue;
-        const QByteArrayView data = fileBytes.sliced(entry.imageOffset);
-        const StoredShape shape = data.startsWith("\x89PNG") ? pngShape(data) : dibShape(data, 2);
-        if (shape.size == shown || QSize(entry.width, entry.height) == shown)
-            deepest = std::max(deepest, shape.bitsPerPixel);
-    }
-    return deepest;
-}
-
 Result<Picture> decodeBitmapPicture(QByteArrayView bytes, const DecodeLimits& limits)
 {
     Result<QImage> image = decodeBmp(bytes, limits);
     if (!image)
         return image.error();
     Picture picture = Picture::fromImage(std::move(image).value());
-    picture.setStoredFormat({StoredFormat::Bitmap, dibShape(bytes.sliced(kBitmapFileHeaderSize), 1).bitsPerPixel});
+    picture.setStoredFormat({StoredFormat::Bitmap, bitmapBitsPerPixel(bytes)});
     return picture;
 }
 
