@@ -41,6 +41,7 @@ public:
     void FileExit_Click();
     // The label follows the active viewer's picture and zoom.
     void ShowPictureInfo();
+    void openDroppedFiles(const QStringList& files);
 
 protected:
     QWidget* CreateDesign() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileWatch.h"
 #include "platform/ImageControl.h"
 #include "platform/MdiFrame.h"
 #include "platform/ScrollingClient.h"
@@ -17,6 +18,9 @@ public:
     ViewerType();
 
     QList<QMenu*> ChildMenus() const override;
+
+    // Shows the picture again, without a message, whenever its file changes on disk.
+    void watchPictureFile(const QString& path);
 
     // Design members, valid while the viewer is loaded.
     QPointer<kestrel::ImageControl> Image1;
@@ -52,7 +56,9 @@ private:
     void rebuildWindowList();
     bool zoomKey(const QKeyEvent& key);
     void zoomAtPointer(int notches, QPoint position);
+    void reloadPicture();
 
     QPointer<kestrel::ScrollingClient> client_;
+    QPointer<kestrel::FileWatch> pictureWatch_;
     QList<QAction*> windowList_;
 };

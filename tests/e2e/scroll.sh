@@ -3,32 +3,26 @@
 # picture's last pixels there, back to the top-left with Home, and zooms in with "+".
 set -u
 program=$1
-work=$(mktemp -d)
+shots=$(mktemp -d)
 source "$(dirname "$0")/xsession.sh"
 
 # 1200 x 900 grey, a 20 x 20 cyan block at the top-left corner and a magenta one at the bottom-right.
 convert -size 1200x900 xc:'rgb(100,100,100)' +antialias \
   -fill 'rgb(0,200,200)' -draw 'rectangle 0,0 19,19' \
-  -fill 'rgb(200,0,200)' -draw 'rectangle 1180,880 1199,899' BMP3:"$work/big.bmp" ||
+  -fill 'rgb(200,0,200)' -draw 'rectangle 1180,880 1199,899' BMP3:"$shots/big.bmp" ||
   fail "ImageMagick could not write the test picture"
 
-screenshot() { import -window root -depth 8 "$work/screen.png" 2>/dev/null; }
-# How many pixels of the last screenshot have exactly this colour.
-count_colour() {
-  convert "$work/screen.png" -fill black +opaque "rgb($1)" -fill white -opaque "rgb($1)" \
-    -format "%[fx:round(mean*w*h)]" info:
-}
-shown_whole() { screenshot && [ "$(count_colour "$1")" -eq "$2" ]; }
+shown_whole() { [ "$(count_colour "$1")" -eq "$2" ]; }
 # "X Y" of the top-left corner of the block of this colour in the last screenshot.
 block_corner() {
-  convert "$work/screen.png" -fill black +opaque "rgb($1)" -trim -format "%X %Y" info: | tr -d +
+  convert "$shots/screen.png" -fill black +opaque "rgb($1)" -trim -format "%X %Y" info: | tr -d +
 }
 is_picture_grey() { [ "$(pixel_at "$1" "$2")" = "100,100,100" ]; }
 
 start_program "$program"
 open_file_selector
 # The entry box has the keyboard: a folder first, then the file's name.
-xdotool type --delay 20 "$work/"
+xdotool type --delay 20 "$shots/"
 xdotool key Return
 sleep 0.5
 xdotool type --delay 20 "big.bmp"
@@ -37,7 +31,7 @@ wait_for 10 bash -c "! xdotool search --onlyvisible --name '^File Selector\$' >/
   fail "typing the picture's name did not open it"
 
 xdotool windowfocus --sync "$frame"
-wait_for 10 shown_whole 0,200,200 400 || fail "the picture's top-left corner did not show (see $work/screen.png)"
+wait_for 10 shown_whole 0,200,200 400 || fail "the picture's top-left corner did not show (see $shots/screen.png)"
 [ "$(count_colour 200,0,200)" -eq 0 ] || fail "the whole picture fits its viewer: no test of scrolling"
 
 xdotool key End
@@ -52,12 +46,12 @@ is_picture_grey $((x + 10)) $((y + 20)) && fail "picture below the last pixels: 
 xdotool key Home
 wait_for 10 shown_whole 0,200,200 400 || fail "Home did not bring the top-left corner back"
 xdotool key plus
-wait_for 10 shown_whole 0,200,200 625 || fail "\"+\" did not zoom the picture in (see $work/screen.png)"
+wait_for 10 shown_whole 0,200,200 625 || fail "\"+\" did not zoom the picture in (see $shots/screen.png)"
 xdotool key KP_Subtract
 wait_for 10 shown_whole 0,200,200 400 || fail "keypad \"-\" did not zoom the picture out"
 
 kill "$APP_PID"
 wait "$APP_PID" 2>/dev/null
 APP_PID=""
-rm -rf "$work"
+rm -rf "$shots"
 echo "1 passed, 0 failed"
