@@ -147,12 +147,12 @@ private slots:
             }
         } spy;
         spy.painted = &painted;
-        settle();
+        settle();                   // the scroll bars laid out
+        viewer.window()->repaint(); // and whatever the opening left to paint, painted now
         viewer.Image1->installEventFilter(&spy);
         QTest::keyClick(&client, Qt::Key_Down);
         const int step = client.ScrollOffset().y();
-        settle();
-        QVERIFY(!painted.isEmpty());
+        QTRY_VERIFY(!painted.isEmpty());
         const QRect shown(client.ScrollOffset(), client.viewport()->size());
         QCOMPARE(painted.boundingRect(), QRect(shown.left(), shown.bottom() + 1 - step, shown.width(), step));
     }
