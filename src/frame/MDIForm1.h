@@ -47,6 +47,7 @@ protected:
     QWidget* CreateDesign() override;
     void FormLoad() override;
     void FormUnload() override;
+    void FrameMarginsKnown() override;
     QList<QMenu*> OwnMenus() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -57,7 +58,8 @@ private:
     void followActiveViewer();
     void createMenu(QWidget* window);
     void connectHandlers(QWidget* window);
-    void quitUnlessViewerHasFocus();
+    void quitUnlessViewerHasKeyboard();
+    void sizeAndCentre();
 
     QMetaObject::Connection activeImageChanged_;
 };

@@ -60,5 +60,4 @@ private:
 
     QPointer<kestrel::ScrollingClient> client_;
     QPointer<kestrel::FileWatch> pictureWatch_;
-    QList<QAction*> windowList_;
 };

@@ -21,6 +21,7 @@ is_picture_grey() { [ "$(pixel_at "$1" "$2")" = "100,100,100" ]; }
 
 start_program "$program"
 open_file_selector
+xdotool windowfocus --sync "$selector"
 # The entry box has the keyboard: a folder first, then the file's name.
 xdotool type --delay 20 "$shots/"
 xdotool key Return
