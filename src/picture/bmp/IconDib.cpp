@@ -29,20 +29,15 @@ qint64 colourBitsSize(const DibHeader& header)
     return size ? *size : std::numeric_limits<qint64>::max();
 }
 
-// A 32-bit icon image carries alpha unless every alpha byte is zero, as old writers left them;
-// those rely on the AND mask instead.
-bool carriesAlpha(const DibHeader& header)
+// The fourth byte of a 32-bit icon image is alpha, unless every one is zero, as old writers left
+// them; those rely on the AND mask instead.
+void resolveAlpha(DibHeader& header)
 {
-    if (header.hasAlpha)
-        return true;
-    if (header.bitCount != 32 || header.compression != DibCompression::Rgb)
-        return false;
-    const qint64 size = std::min<qint64>(colourBitsSize(header), header.bits.size());
-    const auto* bytes = reinterpret_cast<const uchar*>(header.bits.data());
-    uchar seen = 0;
-    for (qint64 i = 3; i < size; i += 4)
-        seen |= bytes[i];
-    return seen != 0;
+    if (header.bitCount == 32 && header.compression == DibCompression::Rgb) {
+        header.hasAlpha = true;
+        header.masks.alpha = 0xFF000000u;
+    }
+    header.hasAlpha = hasVisibleAlpha(header);
 }
 
 // Clears the pixels whose mask bit is set. Pixels that would invert the screen (mask set over
@@ -84,11 +79,7 @@ Result<QImage> decodeIconDib(QByteArrayView dib, QSize directorySize, const Deco
         return Error::withText(ErrInvalidPicture, QStringLiteral("icon images cannot use %1 compression")
                                                        .arg(compressionName(header.compression)));
     fitToDirectory(header, directorySize);
-    if (carriesAlpha(header)) {
-        header.hasAlpha = true;
-        if (header.masks.alpha == 0)
-            header.masks.alpha = 0xFF000000u;
-    }
+    resolveAlpha(header);
     Result<QImage> decoded = decodeDibPixels(header, limits.pixels);
     if (!decoded)
         return decoded;
