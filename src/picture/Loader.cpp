@@ -24,7 +24,7 @@ enum class PictureKind { Bitmap, Icon, Metafile };
 
 bool hasBitmapSignature(QByteArrayView bytes)
 {
-    return bytes.startsWith("BM");
+    return bytes.startsWith("BM") || isHeaderlessDib(bytes);
 }
 
 // An icon directory starts with a zero word and the type, 1 for icons and 2 for cursors.

@@ -121,6 +121,8 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<std::optional<QPoint>>("hotspot");
         QTest::newRow("bitmap named .ico") << "bitmap.ico" << redBlueBitmap() << QSize(2, 1) << std::optional<QPoint>();
+        QTest::newRow("headerless DIB")
+            << "picture.dib" << packedDib({2, 1, 24, 0, {}, {}, 0, QByteArray(8, 0)}) << QSize(2, 1) << std::optional<QPoint>();
         QTest::newRow("cursor named .bmp") << "cursor.bmp" << cursorWithHotspot() << QSize(4, 4) << std::optional(QPoint(3, 1));
     }
 

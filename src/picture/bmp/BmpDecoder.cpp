@@ -10,10 +10,36 @@ namespace {
 
 constexpr qint64 kFileHeaderSize = 14; // BITMAPFILEHEADER
 
+// Only the header sizes Windows writes: an OS/2 2.x header, of any size from 16 to 64 bytes, is
+// too easily met by chance at the start of some other file. ("BM" never reads as one of these.)
+bool isWindowsOrCoreHeaderSize(std::uint32_t size)
+{
+    return size == 12 || size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+}
+
+std::uint16_t planesOf(QByteArrayView dib, std::uint32_t headerSize)
+{
+    FieldReader reader(dib);
+    reader.skip(headerSize == 12 ? 8 : 12);
+    return reader.u16();
+}
+
 } // namespace
+
+bool isHeaderlessDib(QByteArrayView fileBytes)
+{
+    FieldReader reader(fileBytes);
+    const std::uint32_t headerSize = reader.u32();
+    if (!reader.ok() || !isWindowsOrCoreHeaderSize(headerSize) || planesOf(fileBytes, headerSize) != 1)
+        return false;
+    const Result<DibHeader> header = readDibHeader(fileBytes);
+    return header && header->width > 0 && header->height > 0;
+}
 
 Result<QImage> decodeBmp(QByteArrayView fileBytes, const DecodeLimits& limits)
 {
+    if (isHeaderlessDib(fileBytes))
+        return decodeDib(fileBytes, limits);
     ByteReader reader(fileBytes);
     const std::optional<QByteArrayView> signature = reader.bytes(2);
     if (!signature || *signature != "BM")

@@ -9,9 +9,14 @@
 
 namespace kestrel::picture {
 
-// A whole .bmp/.dib file, BITMAPFILEHEADER first. The image is RGB32, or premultiplied ARGB32
-// when the file carries alpha or leaves pixels undefined (which then are transparent).
+// A whole .bmp/.dib file: BITMAPFILEHEADER first, or a headerless DIB. The image is RGB32, or
+// premultiplied ARGB32 when the file carries alpha or leaves pixels undefined (which then are
+// transparent).
 Result<QImage> decodeBmp(QByteArrayView fileBytes, const DecodeLimits& limits);
+
+// Whether a file without the "BM" signature starts straight with a Windows or core information
+// header whose fields make sense, as many .dib files do.
+bool isHeaderlessDib(QByteArrayView fileBytes);
 
 // A packed DIB as metafile records carry it: information header, colour table, then the bits.
 Result<QImage> decodeDib(QByteArrayView dib, const DecodeLimits& limits);

@@ -88,6 +88,7 @@ private slots:
         truncatedBitmapsShowTheRowsThatAreThere();
         pixelOffsetInsideTheColourTable();
         alphaZeroEverywhereIsOpaque();
+        headerlessDibs();
     }
 
     void decodesAsTheWriterMeant()
@@ -163,6 +164,21 @@ private:
             << "RB";
         QTest::newRow("32-bit uncompressed ignores its fourth byte")
             << bmpFile({2, 1, 32, 0, {}, {}, 0, pixels32({0x80FF0000, 0x000000FF})}) << "RB";
+    }
+
+    // A .dib file is often the information header and what follows, without a file header.
+    static void headerlessDibs()
+    {
+        for (std::uint32_t headerSize : {12, 40, 52, 56, 108, 124}) {
+            QTest::addRow("headerless, %u-byte header", headerSize)
+                << packedDib({2, 1, 1, 0, redBlue, {}, 0, bytesOf({0x40, 0, 0, 0}), headerSize}) << "RB";
+        }
+        QTest::newRow("headerless, bit fields in a v5 header")
+            << packedDib({2, 1, 32, 3, {}, {0xFF0000, 0xFF00, 0xFF}, 0, pixels32({0xFF0000, 0xFF}), 124}) << "RB";
+        const QByteArray planesZero = packedDib({2, 1, 1, 0, redBlue, {}, 0, bytesOf({0x40, 0, 0, 0})}).replace(12, 1, QByteArray(1, 0));
+        QTest::newRow("headerless, no plane") << planesZero << "refused: the file does not start with a bitmap signature";
+        const QByteArray os2 = packedDib({2, 1, 1, 0, redBlue, {}, 0, bytesOf({0x40, 0, 0, 0}), 64});
+        QTest::newRow("headerless, OS/2 header") << os2 << "refused: the file does not start with a bitmap signature";
     }
 };
 
