@@ -9,16 +9,30 @@ namespace kestrel::picture {
 
 namespace {
 
+// Whether the data is long enough for a colour bitmap and its mask of `height` rows.
+bool holdsImageAndMask(const DibHeader& header, qint64 height)
+{
+    const std::optional<qint64> colourStride = dibRowStride(header.width, header.bitCount);
+    const std::optional<qint64> maskStride = dibRowStride(header.width, 1);
+    if (!colourStride || !maskStride)
+        return false;
+    // Each stride is below 2^38 for a 32-bit width, so their sum cannot overflow.
+    const std::optional<qint64> size = checkedMultiply(*colourStride + *maskStride, height);
+    return size && *size <= header.bits.size();
+}
+
 // The header's size wins over the directory's, except where the header has none; its height
-// is doubled for the mask, unless a writer forgot (an odd height, or one equal to the
-// directory's, cannot be doubled).
+// is doubled for the mask, unless a writer forgot. An odd height cannot be doubled; one equal to
+// the directory's may be either (a writer that forgot, or a directory that doubled it too), and
+// the data tells which: it holds an image and mask of the directory's height, or half that.
 void fitToDirectory(DibHeader& header, QSize directorySize)
 {
     if (header.width == 0)
         header.width = directorySize.width();
     if (header.height == 0)
         header.height = directorySize.height();
-    else if (header.height % 2 == 0 && header.height != directorySize.height())
+    else if (header.height % 2 == 0
+             && (header.height != directorySize.height() || !holdsImageAndMask(header, header.height)))
         header.height /= 2;
 }
 
