@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace kestrel::picture::test {
@@ -25,6 +26,14 @@ struct DibLayout {
     // or any other size from 16 to 64: an OS/2 2.x header, whose compression codes differ.
     std::uint32_t headerSize = 40;
 };
+
+inline QByteArray bytesOf(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int value : values)
+        out.append(char(value));
+    return out;
+}
 
 inline void putU16(QByteArray& out, std::uint16_t value)
 {

@@ -15,14 +15,6 @@ namespace {
 
 enum class Decoder { Bmp, Dib, Icon };
 
-QByteArray bytesOf(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int value : values)
-        out.append(char(value));
-    return out;
-}
-
 DibLayout rle8(std::int32_t width, std::int32_t height, QByteArray bits)
 {
     return {width, height, 8, 1, {qRgb(255, 0, 0), qRgb(0, 0, 255)}, {}, 0, bits};

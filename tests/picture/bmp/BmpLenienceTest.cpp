@@ -11,14 +11,6 @@ using namespace kestrel::picture::test;
 
 namespace {
 
-QByteArray bytesOf(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int value : values)
-        out.append(char(value));
-    return out;
-}
-
 const std::vector<QRgb> redBlue = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
 
 // The picture as letters, top row first, rows separated by "/": R red, B blue, G green, W white,
