@@ -11,9 +11,10 @@ packages=(
   qt6-base-dev libgl-dev            # Qt 6 Widgets and what its CMake files look for
   libbenchmark-dev                  # the benchmarks
   clang libclang-rt-14-dev          # the fuzzers (libFuzzer, ASan, UBSan)
-  xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils   # the end-to-end tests under Xvfb
+  xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils openbox   # the end-to-end tests under Xvfb
   fonts-dejavu-core fontconfig      # text on the buttons and in metafiles
   fonts-urw-base35 fonts-droid-fallback   # metafile fonts: Arial, Times, Courier and Symbol substitutes, CJK
+  desktop-file-utils appstream      # the install test validates the desktop entry and metainfo
 )
 
 missing=()
