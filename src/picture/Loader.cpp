@@ -85,10 +85,13 @@ std::optional<PictureKind> recogniseKind(QByteArrayView bytes, const QString& fi
 
 Result<Picture> decodeBitmapPicture(QByteArrayView bytes, const DecodeLimits& limits)
 {
-    Result<QImage> image = decodeBmp(bytes, limits);
+    bool cutShort = false;
+    Result<QImage> image = decodeBmp(bytes, limits, &cutShort);
     if (!image)
         return image.error();
-    return Picture::fromImage(std::move(image).value());
+    Picture picture = Picture::fromImage(std::move(image).value());
+    picture.setCutShort(cutShort);
+    return picture;
 }
 
 // ENOENT does not say which part of the path is missing; the windows tell the two apart.

@@ -34,6 +34,10 @@ public:
     bool isMetafile() const { return metafile_ != nullptr; }
     const QImage& image() const { return image_; }
     std::optional<QPoint> hotspot() const { return hotspot_; }
+    // The file ended before the last row of the pixels it describes; what was there is shown.
+    // A file caught while it is being written looks like this.
+    bool isCutShort() const { return cutShort_; }
+    void setCutShort(bool cutShort) { cutShort_ = cutShort; }
 
     // Draws the picture scaled to fill `target`. Only `exposed` (painter coordinates) must be
     // covered: a raster draws just the source pixels under it, so the cost follows the exposed
@@ -47,6 +51,7 @@ private:
     QImage image_;
     std::shared_ptr<const Metafile> metafile_;
     std::optional<QPoint> hotspot_;
+    bool cutShort_ = false;
 };
 
 } // namespace kestrel::picture

@@ -139,6 +139,30 @@ private slots:
         QCOMPARE(picture->hotspot(), hotspot);
     }
 
+    // A viewer reloading a file that is still being written waits for a picture that is whole.
+    void aFileCutShortIsMarked_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("cutShort");
+        const QByteArray twoRows(2 * 8, '\x7f');
+        QTest::newRow("whole bitmap") << bmpFile({2, 2, 24, 0, {}, {}, 0, twoRows}) << false;
+        QTest::newRow("bitmap cut short") << bmpFile({2, 2, 24, 0, {}, {}, 0, twoRows.first(8)}) << true;
+        const QByteArray iconRows(2 * 8 + 2 * 4, 0);
+        QTest::newRow("whole icon") << iconFile({IconImage{2, 2, 1, 24, packedDib({2, 4, 24, 0, {}, {}, 0, iconRows}), -1}})
+                                    << false;
+        QTest::newRow("icon cut short")
+            << iconFile({IconImage{2, 2, 1, 24, packedDib({2, 4, 24, 0, {}, {}, 0, iconRows.first(8)}), -1}}) << true;
+    }
+
+    void aFileCutShortIsMarked()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, cutShort);
+        const Result<Picture> picture = decodePicture(bytes, QStringLiteral("picture"), DecodeLimits{}, 96);
+        QVERIFY2(picture, qPrintable(picture ? QString() : picture.error().text));
+        QCOMPARE(picture->isCutShort(), cutShort);
+    }
+
     void renderToolDrawsAsTheViewerWould()
     {
         writeFile(folder_.filePath("rb.bmp"), redBlueBitmap());

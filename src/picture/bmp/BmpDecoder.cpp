@@ -17,6 +17,16 @@ bool isWindowsOrCoreHeaderSize(std::uint32_t size)
     return size == 12 || size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
 }
 
+// The information header at the start of `dib`, then its pixels.
+Result<QImage> decodeInfoAndPixels(QByteArrayView dib, std::optional<qint64> bitsOffset, const DecodeLimits& limits,
+                                   bool* cutShort)
+{
+    const Result<DibHeader> header = readDibHeader(dib, bitsOffset);
+    if (!header)
+        return header.error();
+    return decodeDibPixels(header.value(), limits.pixels, cutShort);
+}
+
 std::uint16_t planesOf(QByteArrayView dib, std::uint32_t headerSize)
 {
     FieldReader reader(dib);
@@ -36,10 +46,10 @@ bool isHeaderlessDib(QByteArrayView fileBytes)
     return header && header->width > 0 && header->height > 0;
 }
 
-Result<QImage> decodeBmp(QByteArrayView fileBytes, const DecodeLimits& limits)
+Result<QImage> decodeBmp(QByteArrayView fileBytes, const DecodeLimits& limits, bool* cutShort)
 {
     if (isHeaderlessDib(fileBytes))
-        return decodeDib(fileBytes, limits);
+        return decodeInfoAndPixels(fileBytes, std::nullopt, limits, cutShort);
     ByteReader reader(fileBytes);
     const std::optional<QByteArrayView> signature = reader.bytes(2);
     if (!signature || *signature != "BM")
@@ -52,19 +62,13 @@ Result<QImage> decodeBmp(QByteArrayView fileBytes, const DecodeLimits& limits)
     if (*bitsOffset > std::uint64_t(fileBytes.size()))
         return Error::withText(ErrCorruptPicture, QStringLiteral("the pixel data offset %1 lies past the end of the file (%2 bytes)")
                                                        .arg(*bitsOffset).arg(fileBytes.size()));
-    const QByteArrayView dib = fileBytes.sliced(kFileHeaderSize);
-    const Result<DibHeader> header = readDibHeader(dib, qint64(*bitsOffset) - kFileHeaderSize);
-    if (!header)
-        return header.error();
-    return decodeDibPixels(header.value(), limits.pixels);
+    return decodeInfoAndPixels(fileBytes.sliced(kFileHeaderSize), qint64(*bitsOffset) - kFileHeaderSize, limits,
+                               cutShort);
 }
 
 Result<QImage> decodeDib(QByteArrayView dib, const DecodeLimits& limits)
 {
-    const Result<DibHeader> header = readDibHeader(dib);
-    if (!header)
-        return header.error();
-    return decodeDibPixels(header.value(), limits.pixels);
+    return decodeInfoAndPixels(dib, std::nullopt, limits, nullptr);
 }
 
 } // namespace kestrel::picture

@@ -208,7 +208,7 @@ bool anyAlphaSet(const DibHeader& header, StoredRows rows)
     return false;
 }
 
-Result<QImage> decodeUncompressed(const DibHeader& header)
+Result<QImage> decodeUncompressed(const DibHeader& header, bool* cutShort)
 {
     // A width within the pixel limit always has a row size; checked here, where it is relied on.
     const std::optional<StoredRows> rows = storedRows(header);
@@ -217,8 +217,10 @@ Result<QImage> decodeUncompressed(const DibHeader& header)
     if (rows->count == 0)
         return corrupt(QStringLiteral("the pixel data stops after 0 of %1 rows").arg(header.height));
     const bool alpha = (header.hasAlpha && anyAlphaSet(header, *rows)) || header.bitCount == 64;
-    const bool cutShort = rows->count < header.height;
-    Result<QImage> image = allocate(header, alpha || cutShort ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    const bool rowsMissing = rows->count < header.height;
+    if (cutShort)
+        *cutShort = rowsMissing;
+    Result<QImage> image = allocate(header, alpha || rowsMissing ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image)
         decodeUncompressedRows(header, image.value(), *rows, alpha);
     return image;
@@ -254,7 +256,7 @@ bool hasVisibleAlpha(const DibHeader& header)
     return header.hasAlpha && rows && anyAlphaSet(header, *rows);
 }
 
-Result<QImage> decodeDibPixels(const DibHeader& header, qint64 maxPixels)
+Result<QImage> decodeDibPixels(const DibHeader& header, qint64 maxPixels, bool* cutShort)
 {
     switch (header.compression) {
     case DibCompression::Jpeg: return decodeEmbeddedImage(embeddedStream(header), "jpeg", maxPixels);
@@ -267,7 +269,7 @@ Result<QImage> decodeDibPixels(const DibHeader& header, qint64 maxPixels)
         return status.error();
     if (isRle(header.compression))
         return decodeRleImage(header);
-    return decodeUncompressed(header);
+    return decodeUncompressed(header, cutShort);
 }
 
 } // namespace kestrel::picture

@@ -83,7 +83,7 @@ void applyAndMask(const DibHeader& header, QImage& image)
 
 } // namespace
 
-Result<QImage> decodeIconDib(QByteArrayView dib, QSize directorySize, const DecodeLimits& limits)
+Result<QImage> decodeIconDib(QByteArrayView dib, QSize directorySize, const DecodeLimits& limits, bool* cutShort)
 {
     Result<DibHeader> parsed = readDibHeader(dib);
     if (!parsed)
@@ -94,7 +94,7 @@ Result<QImage> decodeIconDib(QByteArrayView dib, QSize directorySize, const Deco
                                                        .arg(compressionName(header.compression)));
     fitToDirectory(header, directorySize);
     resolveAlpha(header);
-    Result<QImage> decoded = decodeDibPixels(header, limits.pixels);
+    Result<QImage> decoded = decodeDibPixels(header, limits.pixels, cutShort);
     if (!decoded)
         return decoded;
     QImage image = std::move(decoded).value();
