@@ -2,6 +2,7 @@
 
 #include "base/NativeName.h"
 #include "picture/ByteReader.h"
+#include "picture/StoredFormat.h"
 #include "picture/bmp/BmpDecoder.h"
 #include "picture/ico/IcoDecoder.h"
 #include "picture/wmf/WmfDecoder.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,6 +93,17 @@ Result<Picture> decodeBitmapPicture(QByteArrayView bytes, const DecodeLimits& li
         return image.error();
     Picture picture = Picture::fromImage(std::move(image).value());
     picture.setCutShort(cutShort);
+    picture.setStoredFormat({StoredFormat::Bitmap, bitmapBitsPerPixel(bytes)});
+    return picture;
+}
+
+Result<Picture> decodeIconPicture(QByteArrayView bytes, const DecodeLimits& limits)
+{
+    Result<Picture> picture = decodeIcon(bytes, limits);
+    if (!picture)
+        return picture;
+    const StoredFormat::Kind kind = picture.value().hotspot() ? StoredFormat::Cursor : StoredFormat::Icon;
+    picture.value().setStoredFormat({kind, iconBitsPerPixel(bytes, picture.value().naturalSize())});
     return picture;
 }
 
@@ -163,10 +176,20 @@ Result<QByteArray> readPictureFile(const QString& path, qint64 maxFileBytes)
     return readAll(file.get(), info.st_size);
 }
 
-} // namespace
+// Every allocation of a load (the file's bytes, the image, the metafile's records) may fail
+// when memory runs out; that is reported like any load failure, never thrown to the caller.
+template <typename Load>
+Result<Picture> reportingExhaustion(Load load)
+{
+    try {
+        return load();
+    } catch (const std::bad_alloc&) {
+        return Error::fromNumber(ErrOutOfMemory);
+    }
+}
 
-Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, const DecodeLimits& limits,
-                              double metafileDpi)
+Result<Picture> decodeBytes(QByteArrayView bytes, const QString& fileName, const DecodeLimits& limits,
+                            double metafileDpi)
 {
     if (bytes.isEmpty())
         return Error::withText(ErrInvalidPicture, QStringLiteral("the file is empty"));
@@ -175,20 +198,30 @@ Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, con
         return Error::withText(ErrInvalidPicture, QStringLiteral("the file is not a bitmap, icon, cursor or metafile"));
     switch (*kind) {
     case PictureKind::Bitmap: return decodeBitmapPicture(bytes, limits);
-    case PictureKind::Icon: return decodeIcon(bytes, limits);
+    case PictureKind::Icon: return decodeIconPicture(bytes, limits);
     case PictureKind::Metafile: return decodeWmf(bytes, limits, metafileDpi);
     }
     return Error::fromNumber(ErrInvalidPicture);
+}
+
+} // namespace
+
+Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, const DecodeLimits& limits,
+                              double metafileDpi)
+{
+    return reportingExhaustion([&] { return decodeBytes(bytes, fileName, limits, metafileDpi); });
 }
 
 Result<Picture> loadPicture(const QString& path, const DecodeLimits& limits, double metafileDpi)
 {
     if (path.isEmpty())
         return Error::fromNumber(ErrFileNotFound);
-    const Result<QByteArray> bytes = readPictureFile(path, limits.fileBytes);
-    if (!bytes)
-        return bytes.error();
-    return decodePicture(bytes.value(), path, limits, metafileDpi);
+    return reportingExhaustion([&]() -> Result<Picture> {
+        const Result<QByteArray> bytes = readPictureFile(path, limits.fileBytes);
+        if (!bytes)
+            return bytes.error();
+        return decodeBytes(bytes.value(), path, limits, metafileDpi);
+    });
 }
 
 } // namespace kestrel::picture
