@@ -26,7 +26,7 @@ enum class PictureKind { Bitmap, Icon, Metafile };
 
 bool hasBitmapSignature(QByteArrayView bytes)
 {
-    return bytes.startsWith("BM");
+    return bytes.startsWith("BM") || isHeaderlessDib(bytes);
 }
 
 // An icon directory starts with a zero word and the type, 1 for icons and 2 for cursors.
@@ -87,10 +87,12 @@ std::optional<PictureKind> recogniseKind(QByteArrayView bytes, const QString& fi
 
 Result<Picture> decodeBitmapPicture(QByteArrayView bytes, const DecodeLimits& limits)
 {
-    Result<QImage> image = decodeBmp(bytes, limits);
+    bool cutShort = false;
+    Result<QImage> image = decodeBmp(bytes, limits, &cutShort);
     if (!image)
         return image.error();
     Picture picture = Picture::fromImage(std::move(image).value());
+    picture.setCutShort(cutShort);
     picture.setStoredFormat({StoredFormat::Bitmap, bitmapBitsPerPixel(bytes)});
     return picture;
 }

@@ -44,6 +44,10 @@ public:
     std::optional<QPoint> hotspot() const { return hotspot_; }
     const StoredFormat& storedFormat() const { return storedFormat_; }
     void setStoredFormat(StoredFormat format) { storedFormat_ = format; }
+    // The file ended before the last row of the pixels it describes; what was there is shown.
+    // A file caught while it is being written looks like this.
+    bool isCutShort() const { return cutShort_; }
+    void setCutShort(bool cutShort) { cutShort_ = cutShort; }
 
     // Draws the picture scaled to fill `target`. Only `exposed` (painter coordinates) must be
     // covered: a raster draws just the source pixels under it, so the cost follows the exposed
@@ -58,6 +62,7 @@ private:
     std::shared_ptr<const Metafile> metafile_;
     std::optional<QPoint> hotspot_;
     StoredFormat storedFormat_;
+    bool cutShort_ = false;
 };
 
 } // namespace kestrel::picture

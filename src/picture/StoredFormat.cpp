@@ -1,6 +1,7 @@
 #include "picture/StoredFormat.h"
 
 #include "picture/ByteReader.h"
+#include "picture/bmp/BmpDecoder.h"
 #include "picture/ico/IcoDecoder.h"
 
 #include <QtEndian>
@@ -61,6 +62,8 @@ StatedImage statedByPng(QByteArrayView png)
 
 int bitmapBitsPerPixel(QByteArrayView fileBytes)
 {
+    if (isHeaderlessDib(fileBytes))
+        return statedByDib(fileBytes, 1).bitsPerPixel;
     if (fileBytes.size() < kBitmapFileHeaderSize)
         return 0;
     return statedByDib(fileBytes.sliced(kBitmapFileHeaderSize), 1).bitsPerPixel;

@@ -179,12 +179,13 @@ void ViewerType::WindowMinAll_Click() { MinimizeOrRestoreAll(WindowMinAll->text(
 
 void ViewerType::mnuClose_Click() { ViewerRegistry::CloseAllViewers(); }
 
-// A file caught half-written or unreadable keeps the picture shown; the next change tries again.
-// The zoom stays while the natural size does; a picture of another size starts at its own.
+// A file caught half-written (a bitmap whose rows stop early) or unreadable keeps the picture
+// shown; the next change tries again. The zoom stays while the natural size does; a picture of
+// another size starts at its own.
 void ViewerType::reloadPicture()
 {
     Result<picture::Picture> loaded = ViewerRegistry::loadPictureFile(Image1->Tag);
-    if (!loaded)
+    if (!loaded || loaded->isCutShort())
         return;
     if (loaded->naturalSize() != Image1->Picture().naturalSize())
         Image1->SetStretch(false);

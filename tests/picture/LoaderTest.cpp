@@ -121,8 +121,12 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<std::optional<QPoint>>("hotspot");
-        QTest::newRow("bitmap named .ico") << "bitmap.ico" << redBlueBitmap() << QSize(2, 1) << std::optional<QPoint>();
-        QTest::newRow("cursor named .bmp") << "cursor.bmp" << cursorWithHotspot() << QSize(4, 4) << std::optional(QPoint(3, 1));
+        QTest::addColumn<int>("bitsPerPixel");
+        QTest::newRow("bitmap named .ico") << "bitmap.ico" << redBlueBitmap() << QSize(2, 1) << std::optional<QPoint>() << 24;
+        QTest::newRow("headerless DIB") << "picture.dib" << packedDib({2, 1, 8, 0, {qRgb(1, 2, 3)}, {}, 0, QByteArray(4, 0)})
+                                        << QSize(2, 1) << std::optional<QPoint>() << 8;
+        QTest::newRow("cursor named .bmp") << "cursor.bmp" << cursorWithHotspot() << QSize(4, 4) << std::optional(QPoint(3, 1))
+                                           << 32;
     }
 
     void kindComesFromTheBytes()
@@ -131,11 +135,37 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QSize, size);
         QFETCH(std::optional<QPoint>, hotspot);
+        QFETCH(int, bitsPerPixel);
         writeFile(folder_.filePath(name), bytes);
         const Result<Picture> picture = loadPicture(folder_.filePath(name), DecodeLimits{}, 96);
         QVERIFY2(picture, qPrintable(picture ? QString() : picture.error().text));
         QCOMPARE(picture->naturalSize(), size);
         QCOMPARE(picture->hotspot(), hotspot);
+        QCOMPARE(picture->storedFormat().bitsPerPixel, bitsPerPixel);
+    }
+
+    // A viewer reloading a file that is still being written waits for a picture that is whole.
+    void aFileCutShortIsMarked_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("cutShort");
+        const QByteArray twoRows(2 * 8, '\x7f');
+        QTest::newRow("whole bitmap") << bmpFile({2, 2, 24, 0, {}, {}, 0, twoRows}) << false;
+        QTest::newRow("bitmap cut short") << bmpFile({2, 2, 24, 0, {}, {}, 0, twoRows.first(8)}) << true;
+        const QByteArray iconRows(2 * 8 + 2 * 4, 0);
+        QTest::newRow("whole icon") << iconFile({IconImage{2, 2, 1, 24, packedDib({2, 4, 24, 0, {}, {}, 0, iconRows}), -1}})
+                                    << false;
+        QTest::newRow("icon cut short")
+            << iconFile({IconImage{2, 2, 1, 24, packedDib({2, 4, 24, 0, {}, {}, 0, iconRows.first(8)}), -1}}) << true;
+    }
+
+    void aFileCutShortIsMarked()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, cutShort);
+        const Result<Picture> picture = decodePicture(bytes, QStringLiteral("picture"), DecodeLimits{}, 96);
+        QVERIFY2(picture, qPrintable(picture ? QString() : picture.error().text));
+        QCOMPARE(picture->isCutShort(), cutShort);
     }
 
     // Every corpus file that decodes, damaged ones too, is named by its kind and a depth its
