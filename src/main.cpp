@@ -5,11 +5,26 @@
 #include <QApplication>
 #include <QTimer>
 
+namespace {
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTREL_VERSION));
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    // The help and the version are printed without a display, as from a terminal without one.
+    if (asksForHelpOrVersion(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        nameApplication();
+        return parseCommandLine(QCoreApplication::arguments()).exitStatus.value_or(0);
+    }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kestrel"));
-    QApplication::setApplicationVersion(QStringLiteral(KESTREL_VERSION));
+    nameApplication();
     const StartRequest request = parseCommandLine(QApplication::arguments());
     if (request.exitStatus)
         return *request.exitStatus;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine lacks, then configures and builds Kestrel in build/.
+# Installs what a fresh Debian 12 machine lacks, then configures and builds Kestrel in build/:
+# everything, or only KESTREL_BUILD_TARGET when the sourcing script sets it.
 # Sourced by start.sh and test.sh.
 set -euo pipefail
 
@@ -15,6 +16,7 @@ packages=(
   xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils openbox   # the end-to-end tests under Xvfb
   fonts-dejavu-core fontconfig      # text on the buttons and in metafiles
   fonts-urw-base35 fonts-droid-fallback   # metafile fonts: Arial, Times, Courier and Symbol substitutes, CJK
+  fonts-symbola                     # the characters of the Wingdings and Webdings symbol fonts
   desktop-file-utils appstream      # the install test validates the desktop entry and metainfo
 )
 
@@ -31,4 +33,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S "$KESTREL_ROOT" -B "$KESTREL_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_BENCH=ON >/dev/null
-cmake --build "$KESTREL_BUILD" -j"$(nproc)"
+cmake --build "$KESTREL_BUILD" -j"$(nproc)" --target "${KESTREL_BUILD_TARGET:-all}"

@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -47,4 +48,16 @@ StartRequest parseCommandLine(const QStringList& arguments)
     // --help, --help-all and --version print and end the process with status 0.
     parser.process(arguments);
     return {absolutePaths(parser.positionalArguments()), std::nullopt};
+}
+
+bool asksForHelpOrVersion(int argc, const char* const* argv)
+{
+    static const char* const kAnswers[] = {"--help", "-h", "-?", "--help-all", "--version", "-v"};
+    for (int index = 1; index < argc && std::strcmp(argv[index], "--") != 0; ++index) {
+        for (const char* answer : kAnswers) {
+            if (std::strcmp(argv[index], answer) == 0)
+                return true;
+        }
+    }
+    return false;
 }

@@ -16,3 +16,6 @@ struct StartRequest {
 // taken out. Relative file paths are made absolute from the current directory, so that each
 // viewer is titled with its file's name.
 StartRequest parseCommandLine(const QStringList& arguments);
+
+// Whether an option before "--" asks for the help or the version, which need no window.
+bool asksForHelpOrVersion(int argc, const char* const* argv);

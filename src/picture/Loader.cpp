@@ -3,6 +3,7 @@
 #include "base/NativeName.h"
 #include "picture/ByteReader.h"
 #include "picture/PictureMemory.h"
+#include "picture/StoredFormat.h"
 #include "picture/bmp/BmpDecoder.h"
 #include "picture/ico/IcoDecoder.h"
 #include "picture/wmf/WmfDecoder.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +27,7 @@ enum class PictureKind { Bitmap, Icon, Metafile };
 
 bool hasBitmapSignature(QByteArrayView bytes)
 {
-    return bytes.startsWith("BM");
+    return bytes.startsWith("BM") || isHeaderlessDib(bytes);
 }
 
 // An icon directory starts with a zero word and the type, 1 for icons and 2 for cursors.
@@ -86,10 +88,24 @@ std::optional<PictureKind> recogniseKind(QByteArrayView bytes, const QString& fi
 
 Result<Picture> decodeBitmapPicture(QByteArrayView bytes, const DecodeLimits& limits)
 {
-    Result<QImage> image = decodeBmp(bytes, limits);
+    bool cutShort = false;
+    Result<QImage> image = decodeBmp(bytes, limits, &cutShort);
     if (!image)
         return image.error();
-    return Picture::fromImage(std::move(image).value());
+    Picture picture = Picture::fromImage(std::move(image).value());
+    picture.setCutShort(cutShort);
+    picture.setStoredFormat({StoredFormat::Bitmap, bitmapBitsPerPixel(bytes)});
+    return picture;
+}
+
+Result<Picture> decodeIconPicture(QByteArrayView bytes, const DecodeLimits& limits)
+{
+    Result<Picture> picture = decodeIcon(bytes, limits);
+    if (!picture)
+        return picture;
+    const StoredFormat::Kind kind = picture.value().hotspot() ? StoredFormat::Cursor : StoredFormat::Icon;
+    picture.value().setStoredFormat({kind, iconBitsPerPixel(bytes, picture.value().naturalSize())});
+    return picture;
 }
 
 // ENOENT does not say which part of the path is missing; the windows tell the two apart.
@@ -172,10 +188,20 @@ Result<Picture> heldInMemory(Picture picture)
     return picture;
 }
 
-} // namespace
+// Every allocation of a load (the file's bytes, the image, the metafile's records) may fail
+// when memory runs out; that is reported like any load failure, never thrown to the caller.
+template <typename Load>
+Result<Picture> reportingExhaustion(Load load)
+{
+    try {
+        return load();
+    } catch (const std::bad_alloc&) {
+        return Error::fromNumber(ErrOutOfMemory);
+    }
+}
 
-Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, const DecodeLimits& limits,
-                              double metafileDpi)
+Result<Picture> decodeBytes(QByteArrayView bytes, const QString& fileName, const DecodeLimits& limits,
+                            double metafileDpi)
 {
     if (bytes.isEmpty())
         return Error::withText(ErrInvalidPicture, QStringLiteral("the file is empty"));
@@ -184,23 +210,33 @@ Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, con
         return Error::withText(ErrInvalidPicture, QStringLiteral("the file is not a bitmap, icon, cursor or metafile"));
     switch (*kind) {
     case PictureKind::Bitmap: return decodeBitmapPicture(bytes, limits);
-    case PictureKind::Icon: return decodeIcon(bytes, limits);
+    case PictureKind::Icon: return decodeIconPicture(bytes, limits);
     case PictureKind::Metafile: return decodeWmf(bytes, limits, metafileDpi);
     }
     return Error::fromNumber(ErrInvalidPicture);
+}
+
+} // namespace
+
+Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, const DecodeLimits& limits,
+                              double metafileDpi)
+{
+    return reportingExhaustion([&] { return decodeBytes(bytes, fileName, limits, metafileDpi); });
 }
 
 Result<Picture> loadPicture(const QString& path, const DecodeLimits& limits, double metafileDpi)
 {
     if (path.isEmpty())
         return Error::fromNumber(ErrFileNotFound);
-    const Result<QByteArray> bytes = readPictureFile(path, limits.fileBytes);
-    if (!bytes)
-        return bytes.error();
-    Result<Picture> picture = decodePicture(bytes.value(), path, limits, metafileDpi);
-    if (!picture)
-        return picture;
-    return heldInMemory(std::move(picture).value());
+    return reportingExhaustion([&]() -> Result<Picture> {
+        const Result<QByteArray> bytes = readPictureFile(path, limits.fileBytes);
+        if (!bytes)
+            return bytes.error();
+        Result<Picture> picture = decodeBytes(bytes.value(), path, limits, metafileDpi);
+        if (!picture)
+            return picture;
+        return heldInMemory(std::move(picture).value());
+    });
 }
 
 } // namespace kestrel::picture

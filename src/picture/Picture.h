@@ -25,6 +25,14 @@ public:
     virtual void play(QPainter& painter, const QRectF& target, std::stop_token stop) const = 0;
 };
 
+// What a picture file held, as the viewer names it: the kind, and for a raster the bits per
+// pixel it was stored with (0 when the file does not say).
+struct StoredFormat {
+    enum Kind { Bitmap, Icon, Cursor, Metafile };
+    Kind kind = Bitmap;
+    int bitsPerPixel = 0;
+};
+
 // A decoded picture: its natural size in pixels and either a raster image in a paint-ready
 // format (RGB32 or premultiplied ARGB32) or a metafile.
 class Picture {
@@ -38,6 +46,12 @@ public:
     bool isMetafile() const { return metafile_ != nullptr; }
     const QImage& image() const { return image_; }
     std::optional<QPoint> hotspot() const { return hotspot_; }
+    const StoredFormat& storedFormat() const { return storedFormat_; }
+    void setStoredFormat(StoredFormat format) { storedFormat_ = format; }
+    // The file ended before the last row of the pixels it describes; what was there is shown.
+    // A file caught while it is being written looks like this.
+    bool isCutShort() const { return cutShort_; }
+    void setCutShort(bool cutShort) { cutShort_ = cutShort; }
     // What the picture takes of the memory budget, given back when its last copy goes.
     void holdMemory(std::shared_ptr<const PictureMemoryHold> hold) { memory_ = std::move(hold); }
 
@@ -53,6 +67,8 @@ private:
     QImage image_;
     std::shared_ptr<const Metafile> metafile_;
     std::optional<QPoint> hotspot_;
+    StoredFormat storedFormat_;
+    bool cutShort_ = false;
     std::shared_ptr<const PictureMemoryHold> memory_;
 };
 

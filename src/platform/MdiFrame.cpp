@@ -2,12 +2,14 @@
 
 #include "platform/MdiArrange.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -27,6 +29,41 @@ MdiChildForm* childOf(QMdiSubWindow* subWindow)
     return nullptr;
 }
 
+// Qt leaves the keyboard focus on the menu bar once its menus were opened and closed from the
+// keyboard, outside every child. The active child takes the keyboard back as soon as the bar has
+// left its keyboard mode (no title highlighted, no menu down).
+class MenuBarFocusReturn : public QObject {
+public:
+    MenuBarFocusReturn(QMenuBar* bar, MdiFrameForm& frame) : QObject(bar), bar_(bar), frame_(frame)
+    {
+        bar->installEventFilter(this);
+        connect(bar, &QMenuBar::triggered, this, &MenuBarFocusReturn::returnFocusLater);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusIn)
+            returnFocusLater();
+        return false;
+    }
+
+private:
+    // After the bar has handled the event that may have ended its keyboard mode.
+    void returnFocusLater() { QTimer::singleShot(0, this, &MenuBarFocusReturn::returnFocus); }
+
+    void returnFocus()
+    {
+        MdiChildForm* child = frame_.ActiveChild();
+        if (!child || !bar_->hasFocus() || bar_->activeAction() || QApplication::activePopupWidget())
+            return;
+        if (QMdiSubWindow* subWindow = child->SubWindow(); subWindow && subWindow->widget())
+            subWindow->widget()->setFocus(Qt::OtherFocusReason);
+    }
+
+    QMenuBar* bar_;
+    MdiFrameForm& frame_;
+};
+
 } // namespace
 
 MdiChildForm* MdiFrameForm::ActiveChild() const
@@ -40,8 +77,10 @@ void MdiFrameForm::Arrange(ArrangeCode code)
         ArrangeChildren(*workspace_, code);
 }
 
-QPoint MdiFrameForm::NextChildPlace(QSize size)
+QPoint MdiFrameForm::NextChildPlace(MdiChildForm& child, QSize size)
 {
+    lastPlaced_ = &child;
+    stepBeforeLastPlace_ = cascadeStep_;
     const bool anyChildLoaded = std::any_of(LoadedForms().begin(), LoadedForms().end(),
                                             [](Form* form) { return qobject_cast<MdiChildForm*>(form); });
     if (!anyChildLoaded)
@@ -63,6 +102,8 @@ void MdiFrameForm::AttachWorkspace(QMainWindow* window, QMdiArea* workspace)
     workspace_ = workspace;
     activeChild_ = nullptr;
     cascadeStep_ = 0;
+    lastPlaced_ = nullptr;
+    new MenuBarFocusReturn(window->menuBar(), *this);
     connect(workspace, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* subWindow) {
         if (MdiChildForm* child = childOf(subWindow))
             childActivated(child);
@@ -84,6 +125,7 @@ void MdiFrameForm::showActiveMenus()
 {
     MdiChildForm* child = ActiveChild();
     showMenus(child ? child->ChildMenus() : OwnMenus());
+    emit ActiveChildChanged();
 }
 
 void MdiFrameForm::childActivated(MdiChildForm* child)
@@ -96,6 +138,10 @@ void MdiFrameForm::childActivated(MdiChildForm* child)
 
 void MdiFrameForm::childUnloaded(MdiChildForm* child)
 {
+    if (lastPlaced_ == child) {
+        cascadeStep_ = stepBeforeLastPlace_;
+        lastPlaced_ = nullptr;
+    }
     if (activeChild_ != child)
         return;
     activeChild_ = nullptr;
@@ -128,6 +174,17 @@ QWidget* MdiChildForm::PlaceWindow(QWidget* design)
 }
 
 void MdiChildForm::AfterShow() { Activate(); }
+
+void MdiChildForm::SetWindowState(int state)
+{
+    if (!IsLoaded())
+        return;
+    QMdiArea* workspace = frame_.Workspace();
+    const bool heldOffBefore = workspace->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    workspace->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    Form::SetWindowState(state);
+    workspace->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, heldOffBefore);
+}
 
 void MdiChildForm::Activate()
 {

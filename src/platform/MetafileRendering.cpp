@@ -3,8 +3,6 @@
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <cmath>
-
 namespace kestrel {
 
 namespace {
@@ -14,12 +12,9 @@ QImage playVisiblePart(const picture::Picture& picture, const MetafileView& view
 {
     if (stop.stop_requested())
         return {};
-    const QSize pixels(int(std::ceil(view.visible.width() * view.devicePixelRatio)),
-                       int(std::ceil(view.visible.height() * view.devicePixelRatio)));
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage image(view.visible.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
-    image.setDevicePixelRatio(view.devicePixelRatio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.translate(-view.visible.topLeft());

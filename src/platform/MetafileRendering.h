@@ -16,12 +16,11 @@ class QPainter;
 
 namespace kestrel {
 
-// What a metafile is played for: the size the whole picture is drawn at, the part of it that
-// is on the screen (both in the drawing widget's coordinates) and the screen's resolution.
+// What a metafile is played for: the size the whole picture is drawn at and the part of it that
+// is on the screen, both in the painter's units (a widget's device pixels).
 struct MetafileView {
     QSizeF target;
     QRect visible;
-    qreal devicePixelRatio = 1;
 
     friend bool operator==(const MetafileView&, const MetafileView&) = default;
 };

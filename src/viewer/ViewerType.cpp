@@ -1,7 +1,10 @@
 #include "viewer/ViewerType.h"
 
 #include "frame/MDIForm1.h"
+#include "frame/Zoom.h"
 #include "platform/Environment.h"
+#include "platform/MenuText.h"
+#include "platform/ScrollingClient.h"
 #include "platform/Twips.h"
 #include "registry/ViewerRegistry.h"
 #include "viewer/EditWithPaint.h"
@@ -10,6 +13,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QWidget>
 
@@ -21,13 +25,14 @@ QList<QMenu*> ViewerType::ChildMenus() const { return {FileMain.data(), WindowMa
 
 QWidget* ViewerType::CreateDesign()
 {
-    client_ = new QWidget;
+    client_ = new ScrollingClient;
     client_->setObjectName(QStringLiteral("ViewerType"));
     client_->setWindowIcon(QIcon(QStringLiteral(":/viewer.ico")));
-    client_->setAutoFillBackground(true);
     client_->installEventFilter(this);
+    client_->viewport()->installEventFilter(this);
+    connect(client_, &ScrollingClient::ControlWheel, this, &ViewerType::zoomAtPointer);
 
-    Image1 = new ImageControl(client_);
+    Image1 = new ImageControl(client_->Canvas());
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->Move(2760, 1890);
     Image1->SetWidth(1215);
@@ -45,7 +50,7 @@ QWidget* ViewerType::PlaceWindow(QWidget* design)
 {
     QWidget* subWindow = MdiChildForm::PlaceWindow(design);
     const QRect designed = twipsToPixels(1095, 2085, 6720, 4230);
-    subWindow->setGeometry(QRect(Frame().NextChildPlace(designed.size()), designed.size()));
+    subWindow->setGeometry(QRect(Frame().NextChildPlace(*this, designed.size()), designed.size()));
     subWindow->setWindowIcon(design->windowIcon());
     return subWindow;
 }
@@ -115,11 +120,42 @@ void ViewerType::FormUnload()
 
 bool ViewerType::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == client_ && event->type() == QEvent::MouseButtonDblClick) {
+    if (client_ && watched == client_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         SetWindowState(StateMaximized);
         return true;
     }
+    if (client_ && watched == client_ && event->type() == QEvent::KeyPress)
+        return zoomKey(*static_cast<QKeyEvent*>(event));
     return MdiChildForm::eventFilter(watched, event);
+}
+
+// "+" and "-" are the zoom buttons' own commands; "0" and "F" set the natural and the fitting
+// size. Any other key goes on to the scrolling.
+bool ViewerType::zoomKey(const QKeyEvent& key)
+{
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Plus: MDIForm1::instance().ZoomIn_Click(); return true;
+    case Qt::Key_Minus: MDIForm1::instance().ZoomOut_Click(); return true;
+    case Qt::Key_0: Image1->SetStretch(false); return true;
+    case Qt::Key_F: FitImage(*Image1, client_->ClientSize()); return true;
+    default: return false;
+    }
+}
+
+// One zoom step a notch, the picture point under the pointer staying where it is.
+void ViewerType::zoomAtPointer(int notches, QPoint position)
+{
+    const QPointF pointer = position + client_->ScrollOffset();
+    const QPointF corner = Image1->pos();
+    const QSizeF before(Image1->Width(), Image1->Height());
+    for (int step = 0; step < std::abs(notches); ++step)
+        ZoomImage(*Image1, notches > 0 ? ZoomDirection::In : ZoomDirection::Out);
+    const double scaleX = Image1->Width() / before.width();
+    const double scaleY = Image1->Height() / before.height();
+    const QPointF moved(corner.x() + (pointer.x() - corner.x()) * scaleX, corner.y() + (pointer.y() - corner.y()) * scaleY);
+    client_->ScrollTo((moved - QPointF(position)).toPoint());
 }
 
 void ViewerType::watchPictureFile(const QString& path) { pictureWatch_->watch(path); }
@@ -143,34 +179,36 @@ void ViewerType::WindowMinAll_Click() { MinimizeOrRestoreAll(WindowMinAll->text(
 
 void ViewerType::mnuClose_Click() { ViewerRegistry::CloseAllViewers(); }
 
-// A file caught half-written or unreadable keeps the picture shown; the next change tries again.
-// The zoom stays while the natural size does; a picture of another size starts at its own.
+// A file caught half-written (a bitmap whose rows stop early) or unreadable keeps the picture
+// shown; the next change tries again. The zoom stays while the natural size does; a picture of
+// another size starts at its own.
 void ViewerType::reloadPicture()
 {
     Result<picture::Picture> loaded = ViewerRegistry::loadPictureFile(Image1->Tag);
-    if (!loaded)
+    if (!loaded || loaded->isCutShort())
         return;
     if (loaded->naturalSize() != Image1->Picture().naturalSize())
         Image1->SetStretch(false);
     Image1->SetPicture(loaded.value());
 }
 
-// The frame's children, listed at the end of the menu; the active one is checked.
+// The frame's children, listed at the end of the menu; the active one is checked. The list is
+// found in the menu itself, everything after "C&lose All", so it goes with the window when the
+// window is unloaded and nothing of it is left for the next load of this slot.
 void ViewerType::rebuildWindowList()
 {
-    qDeleteAll(windowList_);
-    windowList_.clear();
-    windowList_.append(WindowMain->addSeparator());
+    const QList<QAction*> items = WindowMain->actions();
+    qDeleteAll(items.mid(items.indexOf(mnuClose.data()) + 1));
+    WindowMain->addSeparator();
     MdiChildForm* active = Frame().ActiveChild();
     int number = 0;
     for (Form* form : LoadedForms()) {
         auto* child = qobject_cast<MdiChildForm*>(form);
         if (!child)
             continue;
-        QAction* entry = WindowMain->addAction(QStringLiteral("&%1 %2").arg(++number).arg(child->Caption()));
+        QAction* entry = WindowMain->addAction(QStringLiteral("&%1 %2").arg(++number).arg(MenuTextOf(child->Caption())));
         entry->setCheckable(true);
         entry->setChecked(child == active);
         connect(entry, &QAction::triggered, child, [child] { child->Activate(); });
-        windowList_.append(entry);
     }
 }

@@ -1,5 +1,7 @@
 # Helpers for the end-to-end tests: a private Xvfb at 800 x 600 and 96 dpi, and waiting on it.
-# Source this file; it starts the server at once and stops it when the test script exits.
+# Source this file; it starts the server at once and stops it when the test script exits. With
+# KESTREL_WM=openbox the server gets that window manager, which frames the windows and gives
+# them the keyboard as a desktop would.
 
 xsession_start() {
   local fd_file
@@ -17,10 +19,21 @@ xsession_start() {
   export QT_QPA_PLATFORM=xcb
   XDG_RUNTIME_DIR=$(mktemp -d)
   export XDG_RUNTIME_DIR
+  [ -n "${KESTREL_WM:-}" ] && window_manager_start "$KESTREL_WM"
+  return 0
+}
+
+window_manager_start() {
+  command -v "$1" >/dev/null || fail "window manager $1 is not installed"
+  "$1" >/dev/null 2>&1 &
+  WM_PID=$!
+  wait_for 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" ||
+    fail "window manager $1 did not start"
 }
 
 xsession_stop() {
   [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
+  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
   wait 2>/dev/null
 }
@@ -54,6 +67,20 @@ window_named() {
   return 1
 }
 
+# A window's outer place and size, title bar and borders included, as "X,Y WxH"; the window
+# manager tells its frame in _NET_FRAME_EXTENTS (left, right, top, bottom).
+outer_geometry() {
+  local info x y w h left=0 right=0 top=0 bottom=0 extents
+  info=$(xwininfo -id "$1")
+  x=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *\(-*[0-9]*\).*/\1/p')
+  y=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *\(-*[0-9]*\).*/\1/p')
+  w=$(echo "$info" | sed -n 's/.*Width: *\([0-9]*\).*/\1/p')
+  h=$(echo "$info" | sed -n 's/.*Height: *\([0-9]*\).*/\1/p')
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+  [ -n "$extents" ] && IFS=, read -r left right top bottom <<<"$extents"
+  echo "$((x - left)),$((y - top)) $((w + left + right))x$((h + top + bottom))"
+}
+
 # How many pixels of the screen have exactly this colour; the screenshot is kept in $shots.
 count_colour() {
   import -window root -depth 8 "$shots/screen.png" 2>/dev/null
@@ -83,6 +110,25 @@ quit_with_escape() {
 pixel_at() {
   import -window root -depth 8 -crop "1x1+$1+$2" txt:- 2>/dev/null |
     sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+
+# start_program PROGRAM: starts it in the background (APP_PID), waits for its frame (frame) and
+# gives the frame the keyboard.
+start_program() {
+  "$1" &
+  APP_PID=$!
+  wait_for 20 window_named Kestrel >/dev/null || fail "no window titled Kestrel appeared"
+  frame=$(window_named Kestrel)
+  xdotool windowfocus --sync "$frame"
+}
+
+# Alt+F, O in the focused frame, until the File Selector (selector) shows.
+open_file_selector() {
+  xdotool key alt+f
+  sleep 0.3
+  xdotool key o
+  wait_for 10 window_named "File Selector" >/dev/null || fail "Alt+F, O did not open the File Selector"
+  selector=$(window_named "File Selector")
 }
 
 trap xsession_stop EXIT

@@ -93,11 +93,20 @@ private slots:
     void options()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(int, status);
         QProcess program;
+        if (status == 0) {
+            // The answers need no display: none is offered.
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            program.setProcessEnvironment(environment);
+        }
         program.start(QStringLiteral(KESTREL_PROGRAM), arguments);
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QTEST(program.exitCode(), "status");
+        QCOMPARE(program.exitCode(), status);
         const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
         const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
         QFETCH(QString, standardOutput);

@@ -5,6 +5,9 @@
 #include "viewer/ViewerType.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -65,6 +68,7 @@ private slots:
         QTEST(button->text(), "caption");
         QTEST(button->geometry(), "pixels");
         QTEST(button->isEnabled(), "enabled");
+        verifyCaptionFits(*button);
         QCOMPARE(button->parentWidget()->objectName(), QStringLiteral("Picture1"));
     }
 
@@ -85,6 +89,58 @@ private slots:
         for (int i = 0; i < 6; ++i, widget = widget->nextInFocusChain())
             order << widget->objectName();
         QCOMPARE(order, (QStringList{"Picture1", "cmdOpen", "ZoomIn", "ZoomOut", "cmdAbout", "Command1"}));
+    }
+
+    // A plain label in the free part of the strip, outside the tab order.
+    void pictureInfoStandsRightOfTheButtons()
+    {
+        QCOMPARE(frame->PictureInfo->parentWidget(), frame->Picture1.data());
+        QCOMPARE(frame->PictureInfo->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(frame->PictureInfo->textFormat(), Qt::PlainText);
+        QVERIFY(frame->PictureInfo->x() > frame->Command1->geometry().right());
+        QCOMPARE(frame->PictureInfo->geometry().right(), frame->Picture1->width() - 1);
+        QVERIFY(frame->PictureInfo->text().isEmpty());
+        frame->Command1->setFocus();
+        QTest::keyClick(frame->Command1, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != frame->PictureInfo);
+    }
+
+    void pictureInfoNamesSizeKindDepthAndZoom_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("info");
+        QTest::newRow("24-bit bitmap") << "bmpsuite/g/rgb24.bmp" << "127 x 64   24-bit bitmap   100%";
+        QTest::newRow("4-bit bitmap") << "bmpsuite/g/pal4.bmp" << "127 x 64   4-bit bitmap   100%";
+        QTest::newRow("4-bit icon") << "ico/valid/gen-4bpp-21x13.ico" << "21 x 13   4-bit icon   100%";
+        QTest::newRow("PNG cursor") << "ico/valid/gen-cur-png-64.cur" << "64 x 64   32-bit cursor   100%";
+        QTest::newRow("metafile") << "wmf/kestrel-arcs.wmf" << "384 x 288   metafile   100%";
+    }
+
+    void pictureInfoNamesSizeKindDepthAndZoom()
+    {
+        QFETCH(QString, file);
+        ViewerRegistry::LoadViewer(ViewerRegistry::AllocateViewerSlot(), QStringLiteral(KESTREL_CORPUS_DIR "/") + file);
+        QTEST(frame->PictureInfo->text(), "info");
+    }
+
+    void pictureInfoFollowsTheZoomAndTheActiveViewer()
+    {
+        const SlotNumber first = openImage(solidImage(4000, 3000));
+        ViewerType& viewer = ViewerRegistry::ViewerAt(first);
+        QCOMPARE(frame->PictureInfo->text(), QStringLiteral("4000 x 3000   bitmap   100%"));
+        QTest::mouseClick(frame->ZoomIn, Qt::LeftButton);
+        QCOMPARE(frame->PictureInfo->text(), QStringLiteral("4000 x 3000   bitmap   125%"));
+        for (int i = 0; i < 32; ++i)
+            QTest::mouseClick(frame->ZoomOut, Qt::LeftButton);
+        QCOMPARE(viewer.Image1->DeviceSize(), QSize(4, 3)); // 4000 x 3000 / 1.25^31
+        QCOMPARE(frame->PictureInfo->text(), QStringLiteral("4000 x 3000   bitmap   0.099%"));
+        const SlotNumber second = openImage(solidImage(20, 10));
+        QCOMPARE(frame->PictureInfo->text(), QStringLiteral("20 x 10   bitmap   100%"));
+        viewer.Activate();
+        QCOMPARE(frame->PictureInfo->text(), QStringLiteral("4000 x 3000   bitmap   0.099%"));
+        ViewerRegistry::ViewerAt(second).window()->close();
+        ViewerRegistry::ViewerAt(first).window()->close();
+        QVERIFY(frame->PictureInfo->text().isEmpty());
     }
 
     void ownMenuHasOpenSeparatorExit()
@@ -156,6 +212,54 @@ private slots:
         QVERIFY(frame->ZoomIn->isEnabled());
     }
 
+    // Keys go where the real keyboard would send them: an open menu, else the focus widget.
+    static void pressKeys(const QList<QKeyCombination>& keys)
+    {
+        for (const QKeyCombination key : keys) {
+            QWidget* target = QApplication::activePopupWidget();
+            if (!target)
+                target = QApplication::focusWidget();
+            if (!target)
+                target = QApplication::activeWindow();
+            QTest::keyClick(target, key.key(), key.keyboardModifiers());
+            QApplication::processEvents();
+        }
+    }
+
+    // While a viewer is the active child the keyboard is its own, also after a menu was opened
+    // and closed with Escape; the frame's own buttons, or no viewer at all, make Escape "&Quit".
+    void escapeQuitsOnlyFromTheFrame_data()
+    {
+        QTest::addColumn<int>("viewers");
+        QTest::addColumn<QList<QKeyCombination>>("keys");
+        QTest::addColumn<bool>("focusOnButton");
+        QTest::addColumn<int>("ends");
+        // The first Escape closes the menu, the second leaves the menu bar, the third is a plain
+        // Escape again.
+        const QList<QKeyCombination> menusThenEscapes{Qt::ALT | Qt::Key_W, Qt::Key_Escape, Qt::ALT | Qt::Key_F,
+                                                      Qt::Key_Escape, Qt::Key_Escape, Qt::Key_Escape};
+        QTest::newRow("viewers, menus opened and closed") << 2 << menusThenEscapes << false << 0;
+        QTest::newRow("viewers, just Escape") << 2 << QList<QKeyCombination>{Qt::Key_Escape} << false << 0;
+        QTest::newRow("viewers, focus on a toolbar button")
+            << 2 << QList<QKeyCombination>{Qt::Key_Escape} << true << 1;
+        QTest::newRow("no viewer, menu opened and closed")
+            << 0 << QList<QKeyCombination>{Qt::ALT | Qt::Key_F, Qt::Key_Escape, Qt::Key_Escape, Qt::Key_Escape}
+            << false << 1;
+    }
+
+    void escapeQuitsOnlyFromTheFrame()
+    {
+        QFETCH(int, viewers);
+        QFETCH(QList<QKeyCombination>, keys);
+        QFETCH(bool, focusOnButton);
+        for (int i = 0; i < viewers; ++i)
+            openImage(solidImage(10, 10));
+        if (focusOnButton)
+            frame->cmdOpen->setFocus();
+        pressKeys(keys);
+        QTEST(endRequests(), "ends");
+    }
+
     void closeBoxClosesEveryViewerThroughItsClosingStep()
     {
         openImage(solidImage(10, 10));
@@ -186,6 +290,23 @@ private slots:
                                           "multiple filenames for opening in one step."));
         QVERIFY(about.text.endsWith(QStringLiteral("one step.")));
         QVERIFY(!about.text.contains(QStringLiteral("\n\n")) && about.text.count(QStringLiteral("\r\n\r\n")) == 1);
+    }
+
+    // The real message box, not the recorder: each of the seven lines on a line of its own.
+    void aboutBoxShowsItsLinesAsWritten()
+    {
+        kestrel::setMessageBoxHandler({});
+        int shownLines = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label);
+            shownLines = qRound(double(label->height()) / label->fontMetrics().lineSpacing());
+            box->accept();
+        });
+        QTest::mouseClick(frame->cmdAbout, Qt::LeftButton);
+        QCOMPARE(shownLines, 7);
     }
 };
 

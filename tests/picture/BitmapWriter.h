@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace kestrel::picture::test {
@@ -21,7 +22,18 @@ struct DibLayout {
     std::vector<std::uint32_t> masks; // written after a 40-byte header (bit-field compression)
     std::uint32_t colorsUsed = 0;
     QByteArray bits;
+    // 12 (the core header, 3-byte colours), 40, 52, 56, 108 or 124 (masks inside from 52 on),
+    // or any other size from 16 to 64: an OS/2 2.x header, whose compression codes differ.
+    std::uint32_t headerSize = 40;
 };
+
+inline QByteArray bytesOf(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int value : values)
+        out.append(char(value));
+    return out;
+}
 
 inline void putU16(QByteArray& out, std::uint16_t value)
 {
@@ -37,11 +49,22 @@ inline void putU32(QByteArray& out, std::uint32_t value)
     out.append(bytes, 4);
 }
 
-// BITMAPINFOHEADER, masks, colour table and bits: the packed form metafiles and icons carry.
-inline QByteArray packedDib(const DibLayout& layout)
+inline QByteArray coreHeader(const DibLayout& layout)
 {
     QByteArray out;
-    putU32(out, 40);
+    putU32(out, 12);
+    putU16(out, std::uint16_t(layout.width));
+    putU16(out, std::uint16_t(layout.height));
+    putU16(out, 1);
+    putU16(out, layout.bitCount);
+    return out;
+}
+
+// The header of `layout.headerSize` bytes, with the masks when the header holds them.
+inline QByteArray infoHeader(const DibLayout& layout)
+{
+    QByteArray out;
+    putU32(out, layout.headerSize);
     putU32(out, std::uint32_t(layout.width));
     putU32(out, std::uint32_t(layout.height));
     putU16(out, 1);
@@ -52,10 +75,27 @@ inline QByteArray packedDib(const DibLayout& layout)
     putU32(out, 2835);
     putU32(out, layout.colorsUsed ? layout.colorsUsed : std::uint32_t(layout.palette.size()));
     putU32(out, 0);
-    for (std::uint32_t mask : layout.masks)
-        putU32(out, mask);
-    for (QRgb colour : layout.palette)
-        putU32(out, colour & 0x00FFFFFFu);
+    const bool masksInside = layout.headerSize == 52 || layout.headerSize == 56 || layout.headerSize == 108
+                             || layout.headerSize == 124;
+    for (std::size_t i = 0; masksInside && i < 4; ++i)
+        putU32(out, i < layout.masks.size() ? layout.masks[i] : 0);
+    if (out.size() < qsizetype(layout.headerSize))
+        out.append(QByteArray(qsizetype(layout.headerSize) - out.size(), 0));
+    return out.first(qsizetype(layout.headerSize));
+}
+
+// Information header, masks, colour table and bits: the packed form metafiles and icons carry,
+// and what a headerless .dib file holds.
+inline QByteArray packedDib(const DibLayout& layout)
+{
+    const bool core = layout.headerSize == 12;
+    QByteArray out = core ? coreHeader(layout) : infoHeader(layout);
+    for (std::size_t i = 0; layout.headerSize == 40 && i < layout.masks.size(); ++i)
+        putU32(out, layout.masks[i]);
+    for (QRgb colour : layout.palette) {
+        const char entry[] = {char(qBlue(colour)), char(qGreen(colour)), char(qRed(colour)), 0};
+        out.append(entry, core ? 3 : 4);
+    }
     return out + layout.bits;
 }
 

@@ -15,14 +15,6 @@ namespace {
 
 enum class Decoder { Bmp, Dib, Icon };
 
-QByteArray bytesOf(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int value : values)
-        out.append(char(value));
-    return out;
-}
-
 DibLayout rle8(std::int32_t width, std::int32_t height, QByteArray bits)
 {
     return {width, height, 8, 1, {qRgb(255, 0, 0), qRgb(0, 0, 255)}, {}, 0, bits};
@@ -73,12 +65,12 @@ private slots:
         QTest::newRow("allowed dimensions, pixels missing")
             << Decoder::Bmp << bmpFile({16000, 16000, 8, 0, {qRgb(0, 0, 0)}, {}, 0, QByteArray(10, 0)})
             << int(ErrCorruptPicture) << "the pixel data stops after 0 of 16000 rows";
-        QTest::newRow("RLE8 run past the end of its row")
-            << Decoder::Bmp << bmpFile(rle8(4, 2, bytesOf({4, 0, 0, 0, 5, 1}))) << int(ErrCorruptPicture)
-            << "RLE8 run passes the end of row 1";
-        QTest::newRow("RLE4 literal past the end of its row")
-            << Decoder::Bmp << bmpFile({3, 1, 4, 2, {qRgb(0, 0, 0)}, {}, 0, bytesOf({0, 4, 0x12, 0x34})})
-            << int(ErrCorruptPicture) << "RLE4 literal passes the end of row 0";
+        QTest::newRow("RLE8 run after the last row")
+            << Decoder::Bmp << bmpFile(rle8(4, 2, bytesOf({4, 0, 0, 0, 4, 1, 0, 0, 5, 1}))) << int(ErrCorruptPicture)
+            << "RLE8 data goes on past the last row";
+        QTest::newRow("RLE4 literal after the last row")
+            << Decoder::Bmp << bmpFile({3, 1, 4, 2, {qRgb(0, 0, 0)}, {}, 0, bytesOf({0, 0, 0, 4, 0x12, 0x34})})
+            << int(ErrCorruptPicture) << "RLE4 data goes on past the last row";
         QTest::newRow("RLE8 delta below the last row")
             << Decoder::Bmp << bmpFile(rle8(2, 2, bytesOf({0, 2, 0, 5}))) << int(ErrCorruptPicture)
             << "RLE8 delta moves past the last row from row 0";

@@ -4,6 +4,7 @@
 #include "picture/Loader.h"
 #include "picture/PictureMemory.h"
 
+#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -163,8 +164,12 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<std::optional<QPoint>>("hotspot");
-        QTest::newRow("bitmap named .ico") << "bitmap.ico" << redBlueBitmap() << QSize(2, 1) << std::optional<QPoint>();
-        QTest::newRow("cursor named .bmp") << "cursor.bmp" << cursorWithHotspot() << QSize(4, 4) << std::optional(QPoint(3, 1));
+        QTest::addColumn<int>("bitsPerPixel");
+        QTest::newRow("bitmap named .ico") << "bitmap.ico" << redBlueBitmap() << QSize(2, 1) << std::optional<QPoint>() << 24;
+        QTest::newRow("headerless DIB") << "picture.dib" << packedDib({2, 1, 8, 0, {qRgb(1, 2, 3)}, {}, 0, QByteArray(4, 0)})
+                                        << QSize(2, 1) << std::optional<QPoint>() << 8;
+        QTest::newRow("cursor named .bmp") << "cursor.bmp" << cursorWithHotspot() << QSize(4, 4) << std::optional(QPoint(3, 1))
+                                           << 32;
     }
 
     void kindComesFromTheBytes()
@@ -173,11 +178,67 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QSize, size);
         QFETCH(std::optional<QPoint>, hotspot);
+        QFETCH(int, bitsPerPixel);
         writeFile(folder_.filePath(name), bytes);
         const Result<Picture> picture = loadPicture(folder_.filePath(name), DecodeLimits{}, 96);
         QVERIFY2(picture, qPrintable(picture ? QString() : picture.error().text));
         QCOMPARE(picture->naturalSize(), size);
         QCOMPARE(picture->hotspot(), hotspot);
+        QCOMPARE(picture->storedFormat().bitsPerPixel, bitsPerPixel);
+    }
+
+    // A viewer reloading a file that is still being written waits for a picture that is whole.
+    void aFileCutShortIsMarked_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("cutShort");
+        const QByteArray twoRows(2 * 8, '\x7f');
+        QTest::newRow("whole bitmap") << bmpFile({2, 2, 24, 0, {}, {}, 0, twoRows}) << false;
+        QTest::newRow("bitmap cut short") << bmpFile({2, 2, 24, 0, {}, {}, 0, twoRows.first(8)}) << true;
+        const QByteArray iconRows(2 * 8 + 2 * 4, 0);
+        QTest::newRow("whole icon") << iconFile({IconImage{2, 2, 1, 24, packedDib({2, 4, 24, 0, {}, {}, 0, iconRows}), -1}})
+                                    << false;
+        QTest::newRow("icon cut short")
+            << iconFile({IconImage{2, 2, 1, 24, packedDib({2, 4, 24, 0, {}, {}, 0, iconRows.first(8)}), -1}}) << true;
+    }
+
+    void aFileCutShortIsMarked()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, cutShort);
+        const Result<Picture> picture = decodePicture(bytes, QStringLiteral("picture"), DecodeLimits{}, 96);
+        QVERIFY2(picture, qPrintable(picture ? QString() : picture.error().text));
+        QCOMPARE(picture->isCutShort(), cutShort);
+    }
+
+    // Every corpus file that decodes, damaged ones too, is named by its kind and a depth its
+    // headers state: a depth a format has, never a stray number read past a header (0 where
+    // the header leaves it to an embedded JPEG or PNG).
+    void storedFormatOfEveryDecodedFile()
+    {
+        const QSet<int> rasterDepths{0, 1, 2, 4, 8, 16, 24, 32, 48, 64};
+        int named = 0;
+        QDirIterator files(QStringLiteral(KESTREL_CORPUS_DIR), {"*.bmp", "*.ico", "*.cur", "*.wmf"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            const Result<Picture> picture = loadPicture(path, DecodeLimits{}, 96);
+            if (!picture)
+                continue;
+            const StoredFormat format = picture->storedFormat();
+            const QString suffix = QFileInfo(path).suffix();
+            if (suffix == u"wmf") {
+                QCOMPARE(format.kind, StoredFormat::Metafile);
+                QCOMPARE(format.bitsPerPixel, 0);
+            } else {
+                const StoredFormat::Kind kind = suffix == u"bmp" ? StoredFormat::Bitmap
+                                              : picture->hotspot() ? StoredFormat::Cursor : StoredFormat::Icon;
+                QVERIFY2(format.kind == kind, qPrintable(path));
+                QVERIFY2(rasterDepths.contains(format.bitsPerPixel), qPrintable(path));
+            }
+            ++named;
+        }
+        QVERIFY(named > 100);
     }
 
     void renderToolDrawsAsTheViewerWould()
@@ -200,6 +261,25 @@ private slots:
         QVERIFY(tool.waitForFinished());
         QCOMPARE(tool.exitCode(), 1);
         QCOMPARE(tool.readAllStandardError().trimmed().split('\n').last(), QByteArray("Error 53: File not found"));
+    }
+
+    // Memory running out anywhere on the load path is an error like any other, never an
+    // exception out of the loader: the tool runs with too little address space for the file.
+    void exhaustedMemoryIsError7()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves far more address space than the limit allows");
+#endif
+        const QString path = folder_.filePath("huge.bmp");
+        writeFile(path, "BM");
+        QVERIFY(QFile::resize(path, qint64(800) << 20)); // sparse: takes no disk space
+        QProcess tool;
+        tool.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("ulimit -v 700000 && exec \"$0\" \"$1\" \"$2\""),
+                                            QStringLiteral(KESTREL_RENDER_PATH), path, folder_.filePath("huge.png")});
+        QVERIFY(tool.waitForFinished());
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tool.readAllStandardError().trimmed().split('\n').last(), QByteArray("Error 7: Out of memory"));
+        QCOMPARE(tool.exitCode(), 1);
     }
 
 private:

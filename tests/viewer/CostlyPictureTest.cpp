@@ -31,8 +31,8 @@ class CostlyPictureTest : public QObject {
     // The control as it stands on its window's background, as far as the window shows it.
     static QImage shown(const ViewerType& viewer)
     {
-        QWidget* window = viewer.Image1->parentWidget();
-        return window->grab(viewer.Image1->geometry() & window->rect()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect visible = viewer.Image1->visibleRegion().boundingRect().translated(viewer.Image1->pos());
+        return viewer.Image1->parentWidget()->grab(visible).toImage().convertToFormat(QImage::Format_RGB32);
     }
 
     static QImage expected(const ViewerType& viewer)

@@ -220,7 +220,9 @@ void fillGreyRamp(DibHeader& header)
 }
 
 // The colour table: a count the header states must lie inside the data; a count implied by
-// the bit depth may be cut short by where the pixels start, as old writers did.
+// the bit depth may be cut short by where the pixels start, as old writers did. Pixels said to
+// start right at the header's end leave no table at all: that is a writer forgetting the table
+// in its offset, and the table is read in full.
 Status readPalette(ByteReader& reader, DibHeader& header, std::uint32_t colorsUsed,
                    std::optional<qint64> bitsOffset)
 {
@@ -233,7 +235,7 @@ Status readPalette(ByteReader& reader, DibHeader& header, std::uint32_t colorsUs
     if (stated && count * entrySize > reader.remaining())
         return corrupt(QStringLiteral("the colour table of %1 entries passes the end of the data").arg(count));
     qint64 room = reader.remaining();
-    if (bitsOffset && *bitsOffset >= reader.position())
+    if (!stated && bitsOffset && *bitsOffset > reader.position())
         room = std::min(room, *bitsOffset - reader.position());
     const qint64 present = std::min(count, room / entrySize);
     if (!stated)
@@ -255,15 +257,14 @@ Status readPalette(ByteReader& reader, DibHeader& header, std::uint32_t colorsUs
 }
 
 // Where the pixels start: at the file header's offset when it is sensible, else right after the
-// colour table (an offset pointing back into the header is a writer's mistake).
-Status locateBits(QByteArrayView dib, qint64 headerEnd, qint64 paletteEnd, std::optional<qint64> bitsOffset,
-                  DibHeader& header)
+// colour table (an offset pointing back into the header or the table is a writer's mistake).
+Status locateBits(QByteArrayView dib, qint64 paletteEnd, std::optional<qint64> bitsOffset, DibHeader& header)
 {
     if (bitsOffset && *bitsOffset > dib.size())
         return corrupt(QStringLiteral("the pixel data offset %1 lies past the end of the data (%2 bytes)")
                            .arg(*bitsOffset)
                            .arg(dib.size()));
-    const qint64 start = bitsOffset && *bitsOffset >= headerEnd ? *bitsOffset : paletteEnd;
+    const qint64 start = bitsOffset && *bitsOffset >= paletteEnd ? *bitsOffset : paletteEnd;
     header.bits = dib.sliced(qsizetype(start));
     return {};
 }
@@ -327,10 +328,9 @@ Result<DibHeader> readDibHeader(QByteArrayView dib, std::optional<qint64> bitsOf
         return status.error();
     if (Status status = resolveMasks(reader, header, fields); !status)
         return status.error();
-    const qint64 headerEnd = reader.position();
     if (Status status = readPalette(reader, header, fields.colorsUsed, bitsOffset); !status)
         return status.error();
-    if (Status status = locateBits(dib, headerEnd, reader.position(), bitsOffset, header); !status)
+    if (Status status = locateBits(dib, reader.position(), bitsOffset, header); !status)
         return status.error();
     return header;
 }

@@ -134,67 +134,97 @@ void expandLinear64Row(const uchar* source, std::uint32_t* target, qint64 width)
     }
 }
 
-// Safe only after checkDimensions: width x height is then within the pixel limit, so neither
-// the row bytes nor stride x height can overflow.
-Status checkBitsCover(const DibHeader& header, qint64 stride)
+// The stored rows the data holds in full (the last needs no padding); a file cut short keeps
+// its first ones.
+struct StoredRows {
+    qint64 stride = 0;
+    qint64 count = 0;
+};
+
+std::optional<StoredRows> storedRows(const DibHeader& header)
 {
-    const qint64 lastRowBytes = (header.width * header.bitCount + 7) / 8;
+    const std::optional<qint64> stride = dibRowStride(header.width, header.bitCount);
+    if (!stride)
+        return std::nullopt;
+    // The stride fits, so the unpadded row does too, and it is at most the stride.
+    const qint64 rowBytes = (header.width * header.bitCount + 7) / 8;
     const qint64 available = header.bits.size();
-    if (available >= stride * (header.height - 1) + lastRowBytes)
-        return {};
-    return corrupt(QStringLiteral("the pixel data stops after %1 of %2 rows").arg(available / stride).arg(header.height));
+    const qint64 count = available < rowBytes ? 0 : std::min(header.height, (available - rowBytes) / *stride + 1);
+    return StoredRows{*stride, count};
 }
 
 template <typename RowDecoder>
-void decodeRows(const DibHeader& header, QImage& image, qint64 stride, RowDecoder decodeRow)
+void decodeRows(const DibHeader& header, QImage& image, StoredRows rows, RowDecoder decodeRow)
 {
     PixelCanvas canvas(image, header.topDown);
     const auto* bits = reinterpret_cast<const uchar*>(header.bits.data());
-    for (qint64 row = 0; row < header.height; ++row)
-        decodeRow(bits + row * stride, canvas.storedRow(row), header.width);
+    for (qint64 row = 0; row < rows.count; ++row)
+        decodeRow(bits + row * rows.stride, canvas.storedRow(row), header.width);
+    for (qint64 row = rows.count; row < header.height; ++row)
+        std::fill_n(canvas.storedRow(row), header.width, 0u);
 }
 
 template <int Bits>
-void decodeIndexedRows(const DibHeader& header, QImage& image, qint64 stride)
+void decodeIndexedRows(const DibHeader& header, QImage& image, StoredRows rows)
 {
     const IndexedByteTable<Bits> table(header.palette.data());
-    decodeRows(header, image, stride, [&](const uchar* s, std::uint32_t* t, qint64 w) { table.expandRow(s, t, w); });
+    decodeRows(header, image, rows, [&](const uchar* s, std::uint32_t* t, qint64 w) { table.expandRow(s, t, w); });
 }
 
-void decodeUncompressedRows(const DibHeader& header, QImage& image, qint64 stride)
+void decodeUncompressedRows(const DibHeader& header, QImage& image, StoredRows rows, bool alpha)
 {
     switch (header.bitCount) {
-    case 1: decodeIndexedRows<1>(header, image, stride); return;
-    case 2: decodeIndexedRows<2>(header, image, stride); return;
-    case 4: decodeIndexedRows<4>(header, image, stride); return;
+    case 1: decodeIndexedRows<1>(header, image, rows); return;
+    case 2: decodeIndexedRows<2>(header, image, rows); return;
+    case 4: decodeIndexedRows<4>(header, image, rows); return;
     case 8:
-        decodeRows(header, image, stride, [&](const uchar* s, std::uint32_t* t, qint64 w) {
+        decodeRows(header, image, rows, [&](const uchar* s, std::uint32_t* t, qint64 w) {
             expand8BitRow(s, t, w, header.palette.data());
         });
         return;
-    case 24: decodeRows(header, image, stride, expandBgrRow); return;
-    case 64: decodeRows(header, image, stride, expandLinear64Row); return;
+    case 24: decodeRows(header, image, rows, expandBgrRow); return;
+    case 64: decodeRows(header, image, rows, expandLinear64Row); return;
     default: break;
     }
-    const BitfieldConverter converter(header.masks, header.hasAlpha, header.bitCount);
+    const BitfieldConverter converter(header.masks, alpha, header.bitCount);
     if (header.bitCount == 16)
-        decodeRows(header, image, stride, [&](const uchar* s, std::uint32_t* t, qint64 w) { converter.convertRow16(s, t, w); });
+        decodeRows(header, image, rows, [&](const uchar* s, std::uint32_t* t, qint64 w) { converter.convertRow16(s, t, w); });
     else
-        decodeRows(header, image, stride, [&](const uchar* s, std::uint32_t* t, qint64 w) { converter.convertRow32(s, t, w); });
+        decodeRows(header, image, rows, [&](const uchar* s, std::uint32_t* t, qint64 w) { converter.convertRow32(s, t, w); });
 }
 
-Result<QImage> decodeUncompressed(const DibHeader& header)
+bool anyAlphaSet(const DibHeader& header, StoredRows rows)
+{
+    if (header.bitCount != 16 && header.bitCount != 32)
+        return false;
+    const auto* bits = reinterpret_cast<const uchar*>(header.bits.data());
+    for (qint64 row = 0; row < rows.count; ++row) {
+        const uchar* stored = bits + row * rows.stride;
+        for (qint64 x = 0; x < header.width; ++x) {
+            const std::uint32_t raw = header.bitCount == 16 ? qFromLittleEndian<quint16>(stored + 2 * x)
+                                                            : qFromLittleEndian<quint32>(stored + 4 * x);
+            if (raw & header.masks.alpha)
+                return true;
+        }
+    }
+    return false;
+}
+
+Result<QImage> decodeUncompressed(const DibHeader& header, bool* cutShort)
 {
     // A width within the pixel limit always has a row size; checked here, where it is relied on.
-    const std::optional<qint64> stride = dibRowStride(header.width, header.bitCount);
-    if (!stride)
+    const std::optional<StoredRows> rows = storedRows(header);
+    if (!rows)
         return Error::withText(ErrPictureTooLarge, QStringLiteral("a row of %1 pixels is too long").arg(header.width));
-    if (Status status = checkBitsCover(header, *stride); !status)
-        return status.error();
-    const bool alpha = header.hasAlpha || header.bitCount == 64;
-    Result<QImage> image = allocate(header, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (rows->count == 0)
+        return corrupt(QStringLiteral("the pixel data stops after 0 of %1 rows").arg(header.height));
+    const bool alpha = (header.hasAlpha && anyAlphaSet(header, *rows)) || header.bitCount == 64;
+    const bool rowsMissing = rows->count < header.height;
+    if (cutShort)
+        *cutShort = rowsMissing;
+    Result<QImage> image = allocate(header, alpha || rowsMissing ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image)
-        decodeUncompressedRows(header, image.value(), *stride);
+        decodeUncompressedRows(header, image.value(), *rows, alpha);
     return image;
 }
 
@@ -222,7 +252,13 @@ QByteArrayView embeddedStream(const DibHeader& header)
 
 } // namespace
 
-Result<QImage> decodeDibPixels(const DibHeader& header, qint64 maxPixels)
+bool hasVisibleAlpha(const DibHeader& header)
+{
+    const std::optional<StoredRows> rows = storedRows(header);
+    return header.hasAlpha && rows && anyAlphaSet(header, *rows);
+}
+
+Result<QImage> decodeDibPixels(const DibHeader& header, qint64 maxPixels, bool* cutShort)
 {
     switch (header.compression) {
     case DibCompression::Jpeg: return decodeEmbeddedImage(embeddedStream(header), "jpeg", maxPixels);
@@ -235,7 +271,7 @@ Result<QImage> decodeDibPixels(const DibHeader& header, qint64 maxPixels)
         return status.error();
     if (isRle(header.compression))
         return decodeRleImage(header);
-    return decodeUncompressed(header);
+    return decodeUncompressed(header, cutShort);
 }
 
 } // namespace kestrel::picture

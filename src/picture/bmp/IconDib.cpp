@@ -9,16 +9,30 @@ namespace kestrel::picture {
 
 namespace {
 
+// Whether the data is long enough for a colour bitmap and its mask of `height` rows.
+bool holdsImageAndMask(const DibHeader& header, qint64 height)
+{
+    const std::optional<qint64> colourStride = dibRowStride(header.width, header.bitCount);
+    const std::optional<qint64> maskStride = dibRowStride(header.width, 1);
+    if (!colourStride || !maskStride)
+        return false;
+    // Each stride is below 2^38 for a 32-bit width, so their sum cannot overflow.
+    const std::optional<qint64> size = checkedMultiply(*colourStride + *maskStride, height);
+    return size && *size <= header.bits.size();
+}
+
 // The header's size wins over the directory's, except where the header has none; its height
-// is doubled for the mask, unless a writer forgot (an odd height, or one equal to the
-// directory's, cannot be doubled).
+// is doubled for the mask, unless a writer forgot. An odd height cannot be doubled; one equal to
+// the directory's may be either (a writer that forgot, or a directory that doubled it too), and
+// the data tells which: it holds an image and mask of the directory's height, or half that.
 void fitToDirectory(DibHeader& header, QSize directorySize)
 {
     if (header.width == 0)
         header.width = directorySize.width();
     if (header.height == 0)
         header.height = directorySize.height();
-    else if (header.height % 2 == 0 && header.height != directorySize.height())
+    else if (header.height % 2 == 0
+             && (header.height != directorySize.height() || !holdsImageAndMask(header, header.height)))
         header.height /= 2;
 }
 
@@ -29,20 +43,15 @@ qint64 colourBitsSize(const DibHeader& header)
     return size ? *size : std::numeric_limits<qint64>::max();
 }
 
-// A 32-bit icon image carries alpha unless every alpha byte is zero, as old writers left them;
-// those rely on the AND mask instead.
-bool carriesAlpha(const DibHeader& header)
+// The fourth byte of a 32-bit icon image is alpha, unless every one is zero, as old writers left
+// them; those rely on the AND mask instead.
+void resolveAlpha(DibHeader& header)
 {
-    if (header.hasAlpha)
-        return true;
-    if (header.bitCount != 32 || header.compression != DibCompression::Rgb)
-        return false;
-    const qint64 size = std::min<qint64>(colourBitsSize(header), header.bits.size());
-    const auto* bytes = reinterpret_cast<const uchar*>(header.bits.data());
-    uchar seen = 0;
-    for (qint64 i = 3; i < size; i += 4)
-        seen |= bytes[i];
-    return seen != 0;
+    if (header.bitCount == 32 && header.compression == DibCompression::Rgb) {
+        header.hasAlpha = true;
+        header.masks.alpha = 0xFF000000u;
+    }
+    header.hasAlpha = hasVisibleAlpha(header);
 }
 
 // Clears the pixels whose mask bit is set. Pixels that would invert the screen (mask set over
@@ -74,7 +83,7 @@ void applyAndMask(const DibHeader& header, QImage& image)
 
 } // namespace
 
-Result<QImage> decodeIconDib(QByteArrayView dib, QSize directorySize, const DecodeLimits& limits)
+Result<QImage> decodeIconDib(QByteArrayView dib, QSize directorySize, const DecodeLimits& limits, bool* cutShort)
 {
     Result<DibHeader> parsed = readDibHeader(dib);
     if (!parsed)
@@ -84,12 +93,8 @@ Result<QImage> decodeIconDib(QByteArrayView dib, QSize directorySize, const Deco
         return Error::withText(ErrInvalidPicture, QStringLiteral("icon images cannot use %1 compression")
                                                        .arg(compressionName(header.compression)));
     fitToDirectory(header, directorySize);
-    if (carriesAlpha(header)) {
-        header.hasAlpha = true;
-        if (header.masks.alpha == 0)
-            header.masks.alpha = 0xFF000000u;
-    }
-    Result<QImage> decoded = decodeDibPixels(header, limits.pixels);
+    resolveAlpha(header);
+    Result<QImage> decoded = decodeDibPixels(header, limits.pixels, cutShort);
     if (!decoded)
         return decoded;
     QImage image = std::move(decoded).value();

@@ -28,14 +28,15 @@ public:
 
 private:
     Status step(bool& finished);
-    Status run(int count);
-    Status literal(int count);
+    Status run(int stated);
+    Status literal(int stated);
     Status delta();
     void endOfLine();
-    Status checkRoom(int count, const char* what) const;
+    std::optional<int> clipToRow(int count) const;
     std::optional<std::uint32_t> readColour();
     void fillUndefinedUntil(qint64 row, qint64 x);
     Error corruptAt(const char* what) const;
+    Error pastLastRow() const;
     std::uint32_t* rowPixels(qint64 index) const { return canvas_.storedRow(index); }
 
     const DibHeader& header_;
@@ -82,21 +83,28 @@ Error RlePlayer::corruptAt(const char* what) const
     return Error::withText(ErrCorruptPicture, QStringLiteral("%1 %2 row %3").arg(name_, QLatin1String(what)).arg(row_));
 }
 
-Status RlePlayer::checkRoom(int count, const char* what) const
+// How many of `count` pixels fit in the room left in the row. Writers overshoot a row's end by
+// a few pixels, and the excess is dropped rather than the picture; there is no row after the last.
+std::optional<int> RlePlayer::clipToRow(int count) const
 {
     if (row_ >= canvas_.height())
-        return Error::withText(ErrCorruptPicture, QStringLiteral("%1 data goes on past the last row").arg(name_));
-    if (x_ + count > canvas_.width())
-        return corruptAt(what);
-    return {};
+        return std::nullopt;
+    return int(std::min<qint64>(count, canvas_.width() - x_));
+}
+
+Error RlePlayer::pastLastRow() const
+{
+    return Error::withText(ErrCorruptPicture, QStringLiteral("%1 data goes on past the last row").arg(name_));
 }
 
 // A run repeats one value: a palette index (RLE8), two alternating indexes (RLE4) or a
 // colour (RLE24, whose colour comes after the count instead of the byte already read).
-Status RlePlayer::run(int count)
+Status RlePlayer::run(int stated)
 {
-    if (Status status = checkRoom(count, "run passes the end of"); !status)
-        return status;
+    const std::optional<int> fits = clipToRow(stated);
+    if (!fits)
+        return pastLastRow();
+    const int count = *fits;
     std::uint32_t* target = rowPixels(row_) + x_;
     x_ += count;
     const std::uint8_t value = std::uint8_t(header_.bits[reader_.position() - 1]);
@@ -127,18 +135,20 @@ std::optional<std::uint32_t> RlePlayer::readColour()
 
 // A literal stores each pixel: a byte (RLE8), a nibble (RLE4) or three bytes (RLE24), padded
 // to a 16-bit boundary.
-Status RlePlayer::literal(int count)
+Status RlePlayer::literal(int stated)
 {
-    if (Status status = checkRoom(count, "literal passes the end of"); !status)
-        return status;
-    qint64 bytes = count;
+    const std::optional<int> fits = clipToRow(stated);
+    if (!fits)
+        return pastLastRow();
+    qint64 bytes = stated;
     if (header_.compression == DibCompression::Rle4)
-        bytes = (count + 1) / 2;
+        bytes = (stated + 1) / 2;
     else if (header_.compression == DibCompression::Rle24)
-        bytes = qint64(count) * 3;
+        bytes = qint64(stated) * 3;
     const std::optional<QByteArrayView> data = reader_.bytes(bytes + bytes % 2);
     if (!data)
         return corruptAt("literal is cut short in");
+    const int count = *fits;
     std::uint32_t* target = rowPixels(row_) + x_;
     x_ += count;
     const auto* stored = reinterpret_cast<const uchar*>(data->data());

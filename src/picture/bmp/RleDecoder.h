@@ -11,8 +11,8 @@ struct RleOutcome {
 };
 
 // Plays RLE4, RLE8 or RLE24 data onto a premultiplied ARGB32 canvas. Pixels the data never
-// writes become transparent. A run, delta or literal that passes the end of its row or of the
-// picture is an error that names the row.
+// writes become transparent. A run or literal that passes the end of its row is cut at the row's
+// end; one after the last row, or a delta that leaves the picture, is an error that names the row.
 Result<RleOutcome> decodeRle(const DibHeader& header, PixelCanvas& canvas);
 
 } // namespace kestrel::picture

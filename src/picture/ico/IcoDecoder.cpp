@@ -143,14 +143,17 @@ Result<Picture> decodeIconEntry(QByteArrayView fileBytes, const IconDirectory& d
                            .arg(index + 1).arg(entry.imageOffset).arg(fileBytes.size()));
     // The stated size is often wrong; each image's own header says how much it needs.
     const QByteArrayView data = fileBytes.sliced(entry.imageOffset);
+    bool cutShort = false;
     Result<QImage> image = isPngStream(data) ? decodeEmbeddedImage(data, "png", limits.pixels)
-                                             : decodeIconDib(data, QSize(entry.width, entry.height), limits);
+                                             : decodeIconDib(data, QSize(entry.width, entry.height), limits, &cutShort);
     if (!image)
         return image.error();
     std::optional<QPoint> hotspot;
     if (directory.isCursor)
         hotspot = QPoint(entry.planes, entry.bitCount);
-    return Picture::fromImage(std::move(image).value(), hotspot);
+    Picture picture = Picture::fromImage(std::move(image).value(), hotspot);
+    picture.setCutShort(cutShort);
+    return picture;
 }
 
 Result<Picture> decodeIcon(QByteArrayView fileBytes, const DecodeLimits& limits)

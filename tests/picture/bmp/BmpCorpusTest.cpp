@@ -120,7 +120,7 @@ const std::vector<Row>& rows()
         {"b/reallybig.bmp", Reject, {}},
         {"b/rgb16-880.bmp", Match, {"html/rgb16-880.png"}},
         {"b/rletopdown.bmp", Decodes, {}},
-        {"b/shortfile.bmp", Reject, {}},
+        {"b/shortfile.bmp", Decodes, {}}, // the rows that are there
     };
     return table;
 }

@@ -69,7 +69,7 @@ const std::vector<Row>& rows()
         {"malformed/gen-truncated-dir.ico", Reject, {}, std::nullopt},
         {"malformed/gen-count-huge.ico", Reject, {}, std::nullopt},
         {"malformed/gen-offset-past-eof.ico", Reject, {}, std::nullopt},
-        {"malformed/gen-size-past-eof.ico", Reject, {}, std::nullopt},
+        {"malformed/gen-size-past-eof.ico", Decodes, {}, std::nullopt}, // the rows that are there
         {"malformed/gen-dib-header-size.ico", Reject, {}, std::nullopt},
         {"malformed/gen-palette-overrun.ico", Reject, {}, std::nullopt},
         {"malformed/gen-png-truncated.ico", Reject, {}, std::nullopt},
