@@ -4,7 +4,7 @@
 # Escape answer at once while it plays again.
 set -u
 program=$1
-make_bombs=$2
+make_bombs="$(dirname "$0")/../../tools/make-bombs.py"
 shots=$(mktemp -d)
 source "$(dirname "$0")/xsession.sh"
 
@@ -47,7 +47,7 @@ for round in 1 2 3; do
   done
 done
 orange_shown && fail "the picture was already played when the menus were measured; the test measured nothing"
-wait_for 240 orange_shown || fail "the played picture did not appear (see $shots/screen.png)"
+wait_for 150 orange_shown || fail "the played picture did not appear (see $shots/screen.png)"
 
 # Tiling changes what is visible, so the metafile plays again; Close All does not wait for it.
 menu_item w h
