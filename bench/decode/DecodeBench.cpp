@@ -4,9 +4,9 @@
 // the same with the huge-page allocation our decoder uses for large images (so the decoding
 // work itself shows); and a memcpy into a buffer already in use.
 #include "BitmapWriter.h"
-#include "platform/picture/bmp/BmpDecoder.h"
-#include "platform/picture/bmp/ImageAllocation.h"
-#include "platform/picture/ico/IcoDecoder.h"
+#include "picture/bmp/BmpDecoder.h"
+#include "picture/bmp/ImageAllocation.h"
+#include "picture/ico/IcoDecoder.h"
 #include "support/RatioReport.h"
 
 #include <QBuffer>
@@ -124,10 +124,10 @@ Input iconInput()
 QImage decodeWithOurs(const Input& input)
 {
     if (input.isIcon) {
-        const kestrel::Result<Picture> picture = decodeIcon(input.bytes);
+        const kestrel::Result<Picture> picture = decodeIcon(input.bytes, kestrel::picture::DecodeLimits{});
         return picture ? picture->image() : QImage();
     }
-    kestrel::Result<QImage> image = decodeBmp(input.bytes);
+    kestrel::Result<QImage> image = decodeBmp(input.bytes, kestrel::picture::DecodeLimits{});
     return image ? std::move(image).value() : QImage();
 }
 

@@ -7,8 +7,8 @@
 
 #include "frame/MDIForm1.h"
 #include "platform/MessageBox.h"
-#include "platform/picture/Picture.h"
-#include "platform/picture/bmp/BmpDecoder.h"
+#include "picture/Picture.h"
+#include "picture/bmp/BmpDecoder.h"
 #include "registry/ViewerRegistry.h"
 #include "selector/FileOpen.h"
 #include "support/RatioReport.h"
@@ -203,7 +203,7 @@ std::vector<QImage> decodedPictures(const PictureFolder& folder, int count)
     for (int i = 0; i < count; ++i) {
         QFile file(folder.paths[i]);
         file.open(QIODevice::ReadOnly);
-        images.push_back(kestrel::picture::decodeBmp(file.readAll()).value());
+        images.push_back(kestrel::picture::decodeBmp(file.readAll(), kestrel::picture::DecodeLimits{}).value());
     }
     return images;
 }

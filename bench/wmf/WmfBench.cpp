@@ -3,7 +3,7 @@
 // drawing it has to do anyway.
 #include "MetafileWriter.h"
 #include "support/RatioReport.h"
-#include "platform/picture/wmf/WmfPlayer.h"
+#include "picture/wmf/WmfDecoder.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -62,11 +62,11 @@ std::vector<int> polygonWords(const QPolygon& polygon)
 QByteArray sceneAsMetafile(const std::vector<Item>& items)
 {
     MetafileWriter writer(QRect(0, 0, kUnits, kUnits), 1000, 4);
-    writer.solidPen(qRgb(0, 0, 0), 10).select(0).font(-kFontHeight, "Sans").select(1).record(MetafileWriter::SetBkMode, {1});
+    writer.solidPen(qRgb(0, 0, 0), 10).select(0).font(-kFontHeight, "Sans").select(1).record(MetafileWriter::META_SETBKMODE, {1});
     for (const Item& item : items) {
         if (item.kind == Item::Text) {
             const std::vector<int> colour = MetafileWriter::colorWords(item.colour);
-            writer.record(MetafileWriter::SetTextColor, {colour[0], colour[1]}).textOut(item.box.topLeft(), "Label text");
+            writer.record(MetafileWriter::META_SETTEXTCOLOR, {colour[0], colour[1]}).textOut(item.box.topLeft(), "Label text");
             continue;
         }
         writer.solidBrush(item.colour).select(2);
@@ -75,7 +75,7 @@ QByteArray sceneAsMetafile(const std::vector<Item>& items)
         else if (item.kind == Item::Ellipse)
             writer.ellipse(item.box);
         else
-            writer.record(MetafileWriter::Polygon, polygonWords(diamond(item.box)));
+            writer.record(MetafileWriter::META_POLYGON, polygonWords(diamond(item.box)));
         writer.record(0x01F0, {2}); // delete the brush
     }
     return writer.bytes();
@@ -90,7 +90,7 @@ QImage canvas()
 
 void playMetafile(benchmark::State& state)
 {
-    const kestrel::Result<kestrel::picture::Picture> picture = kestrel::picture::decodeWmf(sceneAsMetafile(scene()));
+    const kestrel::Result<kestrel::picture::Picture> picture = kestrel::picture::decodeWmf(sceneAsMetafile(scene()), kestrel::picture::DecodeLimits{}, 96);
     if (!picture) {
         state.SkipWithError("the generated metafile does not decode");
         return;

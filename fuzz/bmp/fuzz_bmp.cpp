@@ -1,6 +1,6 @@
 // Every input is tried as a whole bitmap file and, past its file header, as the packed DIB a
 // metafile would carry, so both entry points see every mutation.
-#include "platform/picture/bmp/BmpDecoder.h"
+#include "picture/bmp/BmpDecoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,16 +9,16 @@ namespace {
 
 // Far below the viewer's limit, so that an input claiming a huge picture costs milliseconds;
 // the check that enforces it is the same code.
-constexpr qint64 kFuzzMaxPixels = qint64(1) << 22;
+constexpr kestrel::picture::DecodeLimits kFuzzLimits{.pixels = qint64(1) << 22};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArrayView bytes(data, qsizetype(size));
-    (void)kestrel::picture::decodeBmp(bytes, kFuzzMaxPixels);
+    (void)kestrel::picture::decodeBmp(bytes, kFuzzLimits);
     constexpr qsizetype kFileHeaderSize = 14;
     if (bytes.size() > kFileHeaderSize)
-        (void)kestrel::picture::decodeDib(bytes.sliced(kFileHeaderSize), kFuzzMaxPixels);
+        (void)kestrel::picture::decodeDib(bytes.sliced(kFileHeaderSize), kFuzzLimits);
     return 0;
 }

@@ -1,6 +1,6 @@
 // The shown entry, and every entry on its own, so that entries the choice passes over are
 // exercised too.
-#include "platform/picture/ico/IcoDecoder.h"
+#include "picture/ico/IcoDecoder.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,7 +10,7 @@ namespace {
 
 // Far below the viewer's limit, so that an input claiming a huge picture costs milliseconds;
 // the check that enforces it is the same code.
-constexpr qint64 kFuzzMaxPixels = qint64(1) << 22;
+constexpr kestrel::picture::DecodeLimits kFuzzLimits{.pixels = qint64(1) << 22};
 constexpr std::size_t kEntriesDecoded = 16; // a directory may list 65535; a few show the bugs
 
 } // namespace
@@ -18,11 +18,11 @@ constexpr std::size_t kEntriesDecoded = 16; // a directory may list 65535; a few
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArrayView bytes(data, qsizetype(size));
-    (void)kestrel::picture::decodeIcon(bytes, kFuzzMaxPixels);
+    (void)kestrel::picture::decodeIcon(bytes, kFuzzLimits);
     const kestrel::Result<kestrel::picture::IconDirectory> directory = kestrel::picture::readIconDirectory(bytes);
     if (!directory)
         return 0;
     for (std::size_t i = 0; i < std::min(directory->entries.size(), kEntriesDecoded); ++i)
-        (void)kestrel::picture::decodeIconEntry(bytes, directory.value(), i, kFuzzMaxPixels);
+        (void)kestrel::picture::decodeIconEntry(bytes, directory.value(), i, kFuzzLimits);
     return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/picture/wmf/WmfPlayer.h"
+#include "picture/wmf/WmfDecoder.h"
 
 #include <QImage>
 #include <QPainter>
@@ -12,7 +12,7 @@ namespace kestrel::picture::fuzz {
 // more than one scale.
 inline void decodeAndPlay(QByteArrayView bytes)
 {
-    const Result<Picture> picture = decodeWmf(bytes);
+    const Result<Picture> picture = decodeWmf(bytes, DecodeLimits{}, 96);
     if (!picture)
         return;
     QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/picture/Picture.h"
+#include "picture/Picture.h"
 
 #include <QString>
 #include <QWidget>

@@ -241,7 +241,7 @@ void ArrangeIconsOfChildren(QMdiArea& area)
     placeIcons(icons, iconGridFor(icons, domain.size()), domain);
 }
 
-void ArrangeChildren(QMdiArea& area, int code)
+void ArrangeChildren(QMdiArea& area, ArrangeCode code)
 {
     switch (code) {
     case ArrangeCascade: CascadeChildren(area); break;

@@ -39,6 +39,6 @@ void TileChildrenVertically(QMdiArea& area);
 void ArrangeIconsOfChildren(QMdiArea& area);
 
 // Runs the arrangement of a code; any other code changes nothing.
-void ArrangeChildren(QMdiArea& area, int code);
+void ArrangeChildren(QMdiArea& area, ArrangeCode code);
 
 } // namespace kestrel

@@ -34,7 +34,7 @@ MdiChildForm* MdiFrameForm::ActiveChild() const
     return activeChild_ && activeChild_->IsLoaded() ? activeChild_.data() : nullptr;
 }
 
-void MdiFrameForm::Arrange(int code)
+void MdiFrameForm::Arrange(ArrangeCode code)
 {
     if (workspace_)
         ArrangeChildren(*workspace_, code);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Form.h"
+#include "platform/MdiArrange.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -25,8 +26,7 @@ public:
     QMdiArea* Workspace() const { return workspace_; }
     // The last activated child that is still loaded, or null.
     MdiChildForm* ActiveChild() const;
-    // Arrangement codes: 0 cascade, 1 tile horizontally, 2 tile vertically, 3 arrange icons.
-    void Arrange(int code);
+    void Arrange(ArrangeCode code);
     // Where a new child of this size first goes: each one a title bar further down and to the
     // right of the one before, starting again at the top-left corner when it would not fit.
     QPoint NextChildPlace(QSize size);

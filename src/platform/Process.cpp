@@ -38,8 +38,8 @@ Status StartProgram(const QString& programName, const QStringList& arguments)
     process.setProgram(path);
     process.setArguments(arguments);
     if (!process.startDetached()) {
-        return Error::withDetail(ErrCannotStartProgram, QStringLiteral("%1 cannot be started: %2")
-                                                            .arg(programName, process.errorString()));
+        return Error::withText(ErrCannotStartProgram, QStringLiteral("%1 cannot be started: %2")
+                                                          .arg(programName, process.errorString()));
     }
     return Status::success();
 }

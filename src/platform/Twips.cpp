@@ -32,6 +32,12 @@ double twipsPerPixelY()
     return kTwipsPerInch / (screen ? screen->logicalDotsPerInchY() : kFallbackDpi);
 }
 
+double screenDotsPerInch()
+{
+    QScreen* screen = primaryScreen();
+    return screen ? screen->logicalDotsPerInch() : kFallbackDpi;
+}
+
 int twipsToPixelsX(double twips) { return int(std::lround(twips / twipsPerPixelX())); }
 int twipsToPixelsY(double twips) { return int(std::lround(twips / twipsPerPixelY())); }
 double pixelsToTwipsX(double pixels) { return pixels * twipsPerPixelX(); }

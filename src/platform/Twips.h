@@ -13,5 +13,7 @@ int twipsToPixelsY(double twips);
 double pixelsToTwipsX(double pixels);
 double pixelsToTwipsY(double pixels);
 QRect twipsToPixels(double left, double top, double width, double height);
+// The screen's logical dots per inch, as a metafile's inches are shown at.
+double screenDotsPerInch();
 
 } // namespace kestrel

@@ -1,10 +1,11 @@
 #include "registry/ViewerRegistry.h"
 
+#include "base/Error.h"
 #include "frame/MDIForm1.h"
-#include "platform/Error.h"
+#include "picture/Loader.h"
 #include "platform/MessageBox.h"
 #include "platform/PathRules.h"
-#include "platform/picture/Picture.h"
+#include "platform/Twips.h"
 #include "selector/FileOpen.h"
 #include "viewer/ViewerType.h"
 
@@ -59,17 +60,12 @@ void reportLoadFailure(const QString& path, const Error& error)
 
 bool namesABitmap(const QString& fileName) { return fileName.right(3).toUpper() == QLatin1String("BMP"); }
 
-void showPicture(ViewerType& viewer, const QString& path, const QString& fileName)
+ViewerType& openViewer(SlotNumber slot)
 {
-    viewer.Image1->Tag = path;
-    viewer.SetCaption(fileName);
-    if (namesABitmap(fileName)) {
-        viewer.FileEdit->setText(QStringLiteral("&Edit ") + fileName);
-    } else {
-        viewer.FileEdit->setText(QStringLiteral("&Edit"));
-        viewer.FileEdit->setEnabled(false);
-    }
-    viewer.Refresh();
+    ViewerType& viewer = ViewerAt(slot);
+    viewer.Show();
+    viewer.Tag = QString::number(slot);
+    return viewer;
 }
 
 } // namespace
@@ -94,19 +90,35 @@ void OpenFiles()
 
 void LoadViewer(SlotNumber slot, const QString& path)
 {
-    const QString fileName = fileNameOf(path, nativePathStyle());
-    ViewerType& viewer = ViewerAt(slot);
-    viewer.Show();
-    viewer.Tag = QString::number(slot);
-    Result<picture::Picture> loaded = picture::loadPicture(path);
+    // The viewer opens before the file is read, so that it takes its place in the cascade
+    // whether or not the file loads.
+    ViewerType& viewer = openViewer(slot);
+    Result<picture::Picture> loaded = picture::loadPicture(path, picture::DecodeLimits{}, screenDotsPerInch());
     if (!loaded) {
         reportLoadFailure(path, loaded.error());
         viewer.Unload();
         SlotInUse[std::size_t(slot)] = FlagFalse;
         return;
     }
-    viewer.Image1->SetPicture(loaded.value());
-    showPicture(viewer, path, fileName);
+    ShowPicture(slot, loaded.value(), path);
+}
+
+void ShowPicture(SlotNumber slot, const picture::Picture& picture, const QString& path)
+{
+    ViewerType& viewer = ViewerAt(slot);
+    if (!viewer.IsLoaded())
+        openViewer(slot);
+    const QString fileName = fileNameOf(path, nativePathStyle());
+    viewer.Image1->SetPicture(picture);
+    viewer.Image1->Tag = path;
+    viewer.SetCaption(fileName);
+    if (namesABitmap(fileName)) {
+        viewer.FileEdit->setText(QStringLiteral("&Edit ") + fileName);
+    } else {
+        viewer.FileEdit->setText(QStringLiteral("&Edit"));
+        viewer.FileEdit->setEnabled(false);
+    }
+    viewer.Refresh();
 }
 
 void ResetForTests()

@@ -9,6 +9,10 @@
 
 class ViewerType;
 
+namespace kestrel::picture {
+class Picture;
+}
+
 // True is -1 and False is 0, as the slot flags and the selector's result carry them.
 enum Flag : std::int16_t { FlagFalse = 0, FlagTrue = -1 };
 
@@ -35,7 +39,12 @@ ViewerType& ViewerAt(SlotNumber slot);
 SlotNumber AllocateViewerSlot();
 void CloseAllViewers();
 void OpenFiles();
+// Opens the slot's viewer and shows the picture in the file at `path`; a file that does not
+// load is reported, and the viewer closed and its slot given back.
 void LoadViewer(SlotNumber slot, const QString& path);
+// Shows a loaded picture in the slot's viewer, opening it first unless it is open, as the file
+// at `path`: the path in the image's tag, the file name in the caption and the Edit command.
+void ShowPicture(SlotNumber slot, const kestrel::picture::Picture& picture, const QString& path);
 
 // Puts the registry back to program start (tests only).
 void ResetForTests();

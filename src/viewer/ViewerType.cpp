@@ -124,7 +124,8 @@ void ViewerType::FileEdit_Click() { EditWithPaint(); }
 
 void ViewerType::FileExit_Click() { EndProgram(); }
 
-void ViewerType::WindowArrange_Click(int index) { MDIForm1::instance().Arrange(index); }
+// The Window menu's arrange items stand in the order of the codes.
+void ViewerType::WindowArrange_Click(int index) { MDIForm1::instance().Arrange(ArrangeCode(index)); }
 
 void ViewerType::WindowMain_Click()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/Error.h"
+#include "base/Error.h"
+#include "picture/Limits.h"
 
 #include <QFile>
 #include <QImage>
@@ -40,6 +41,7 @@ inline bool isPaintReady(QImage::Format format)
 // The tiny pixel limit every corpus file is also decoded under: it either fits or is refused
 // as too large, never by running out of memory, so no decoder allocates first and checks later.
 constexpr qint64 kTinyPixelLimit = 64;
+constexpr DecodeLimits kTinyLimits{.pixels = kTinyPixelLimit, .metafileBitmapPixels = kTinyPixelLimit};
 
 inline bool withinTinyLimit(QSize size)
 {

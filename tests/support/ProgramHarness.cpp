@@ -3,10 +3,8 @@
 #include "frame/MDIForm1.h"
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
-#include "platform/picture/Picture.h"
-#include "viewer/ViewerType.h"
+#include "picture/Picture.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QTest>
 
@@ -49,15 +47,10 @@ const std::vector<RecordedMessage>& messages() { return recorded; }
 void clearMessages() { recorded.clear(); }
 int endRequests() { return endCount; }
 
-SlotNumber openImage(const QImage& image, const QString& caption)
+SlotNumber openImage(const QImage& image, const QString& path)
 {
     const SlotNumber slot = ViewerRegistry::AllocateViewerSlot();
-    ViewerType& viewer = ViewerRegistry::ViewerAt(slot);
-    viewer.Show();
-    viewer.Tag = QString::number(slot);
-    viewer.Image1->SetPicture(kestrel::picture::Picture::fromImage(image));
-    viewer.Image1->Tag = caption;
-    viewer.SetCaption(caption);
+    ViewerRegistry::ShowPicture(slot, kestrel::picture::Picture::fromImage(image), path);
     return slot;
 }
 

@@ -30,8 +30,8 @@ void clearMessages();
 // How often the program asked to end.
 int endRequests();
 
-// Opens `image` in the lowest free slot as the Open command would open a file of that name.
-SlotNumber openImage(const QImage& image, const QString& caption = QStringLiteral("test.bmp"));
+// Opens `image` in the lowest free slot as the Open command would open the file at `path`.
+SlotNumber openImage(const QImage& image, const QString& path = QStringLiteral("/pictures/test.bmp"));
 // A picture of one colour.
 QImage solidImage(int width, int height, QColor color = Qt::darkCyan);
 // Lets pending deletions and paints run.

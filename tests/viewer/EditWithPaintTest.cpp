@@ -70,6 +70,7 @@ private slots:
     {
         qputenv("PATH", bin.path().toUtf8());
         ViewerType& viewer = ViewerRegistry::ViewerAt(openImage(solidImage(20, 20), QStringLiteral("/p/a.bmp")));
+        const QString caption = viewer.Caption();
         viewer.FileEdit->trigger();
         QCOMPARE(messages().size(), std::size_t(1));
         QCOMPARE(messages()[0].text,
@@ -78,7 +79,7 @@ private slots:
         QCOMPARE(messages()[0].style, 48);
         QCOMPARE(MDIForm1::instance().Pointer(), kestrel::MousePointer::Default);
         QVERIFY(viewer.IsLoaded());
-        QCOMPARE(viewer.Caption(), QStringLiteral("/p/a.bmp"));
+        QCOMPARE(viewer.Caption(), caption);
     }
 };
 

@@ -27,7 +27,9 @@ private slots:
 
     void designNamesAndMenus()
     {
-        ViewerType& viewer = ViewerRegistry::ViewerAt(openImage(solidImage(30, 20)));
+        // Shown without a picture: a picture's file name changes the Edit command.
+        ViewerType& viewer = ViewerRegistry::ViewerAt(ViewerRegistry::AllocateViewerSlot());
+        viewer.Show();
         QCOMPARE(viewer.window()->findChild<kestrel::ImageControl*>(QStringLiteral("Image1")), viewer.Image1.data());
         QCOMPARE(itemsOf(viewer.FileMain), (QStringList{"&Open", "&Edit [???]", "-", "E&xit"}));
         QCOMPARE(itemsOf(viewer.WindowMain).mid(0, 6), (QStringList{"&Cascade", "Tile &Horizontal", "Tile &Vertical",
@@ -76,7 +78,7 @@ private slots:
 
     void loadedAgainComesBackFromItsDesign()
     {
-        ViewerType& viewer = ViewerRegistry::ViewerAt(openImage(solidImage(50, 40), QStringLiteral("a.ico")));
+        ViewerType& viewer = ViewerRegistry::ViewerAt(openImage(solidImage(50, 40), QStringLiteral("/pictures/a.ico")));
         viewer.Image1->SetStretch(true);
         viewer.Image1->SetWidth(4000);
         viewer.Image1->SetBorderStyle(1);

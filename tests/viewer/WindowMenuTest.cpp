@@ -23,7 +23,7 @@ class WindowMenuTest : public QObject {
     static void openViewers(int count)
     {
         for (int i = 0; i < count; ++i)
-            openImage(solidImage(40, 30), QStringLiteral("picture%1.bmp").arg(i));
+            openImage(solidImage(40, 30), QStringLiteral("/pictures/picture%1.bmp").arg(i));
     }
 
 private slots:

@@ -1,10 +1,11 @@
 // kestrel-render INPUT OUTPUT.png [WIDTHxHEIGHT]
 // Draws INPUT at its natural size, or at the given size, through the same path the viewer
 // paints with (a metafile played at that size, a bitmap scaled), and writes a PNG.
-#include "platform/picture/Picture.h"
+#include "picture/Loader.h"
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -35,6 +36,13 @@ std::optional<QSize> parseSize(const QString& text)
     return QSize(match.captured(1).toInt(), match.captured(2).toInt());
 }
 
+// A metafile's inches at the dpi the viewer shows them at on this screen.
+double screenDpi()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInch() : 96;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -46,7 +54,8 @@ int main(int argc, char** argv)
     const QStringList arguments = QGuiApplication::arguments();
     if (arguments.size() < 3 || arguments.size() > 4)
         return usage();
-    const Result<Picture> picture = loadPicture(arguments[1]);
+    const DecodeLimits limits;
+    const Result<Picture> picture = loadPicture(arguments[1], limits, screenDpi());
     if (!picture)
         return fail(picture.error());
     QSize size = picture->naturalSize();
@@ -56,13 +65,13 @@ int main(int argc, char** argv)
             return usage();
         size = *requested;
     }
-    if (qint64(size.width()) * size.height() > kMaxPicturePixels)
-        return fail(Error::withDetail(ErrPictureTooLarge, QStringLiteral("%1 x %2 pixels is more than the %3 pixels allowed")
-                                                               .arg(size.width()).arg(size.height()).arg(kMaxPicturePixels)));
+    if (qint64(size.width()) * size.height() > limits.pixels)
+        return fail(Error::withText(ErrPictureTooLarge, QStringLiteral("%1 x %2 pixels is more than the %3 pixels allowed")
+                                                             .arg(size.width()).arg(size.height()).arg(limits.pixels)));
     const QImage canvas = picture->rendered(size, Qt::transparent);
     if (canvas.isNull())
         return fail(Error::fromNumber(ErrOutOfMemory));
     if (!canvas.save(arguments[2], "PNG"))
-        return fail(Error::withDetail(ErrPathFileAccess, QStringLiteral("cannot write %1").arg(arguments[2])));
+        return fail(Error::withText(ErrPathFileAccess, QStringLiteral("cannot write %1").arg(arguments[2])));
     return 0;
 }

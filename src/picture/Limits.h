@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <cstddef>
+
+namespace kestrel::picture {
+
+// How much one decode may cost. The defaults are what a desktop viewer can afford; a test or a
+// fuzzer passes smaller ones to reach the refusals with small inputs.
+struct DecodeLimits {
+    // No picture of more pixels than this is decoded: 268,435,456 pixels, 1 GiB at 32 bits.
+    qint64 pixels = qint64(1) << 28;
+    // No picture the decoders accept needs a file this large; reading stops well before memory does.
+    qint64 fileBytes = qint64(1) << 30;
+    // A directory may list thousands of entries; trying each that fails would let one file keep
+    // the decoder busy for minutes.
+    std::size_t iconEntriesTried = 8;
+    // Bitmaps decoded for one metafile share one pixel budget, so that a small file of many
+    // highly compressed bitmaps cannot make the player hold gigabytes; together they may hold a
+    // quarter of what a single raster picture may.
+    qint64 metafileBitmapPixels = (qint64(1) << 28) / 4;
+};
+
+} // namespace kestrel::picture

@@ -1,0 +1,191 @@
+#include "picture/Loader.h"
+
+#include "picture/ByteReader.h"
+#include "picture/bmp/BmpDecoder.h"
+#include "picture/ico/IcoDecoder.h"
+#include "picture/wmf/WmfDecoder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace kestrel::picture {
+
+namespace {
+
+enum class PictureKind { Bitmap, Icon, Metafile };
+
+bool hasBitmapSignature(QByteArrayView bytes)
+{
+    return bytes.startsWith("BM");
+}
+
+// An icon directory starts with a zero word and the type, 1 for icons and 2 for cursors.
+bool hasIconSignature(QByteArrayView bytes)
+{
+    ByteReader reader(bytes);
+    const std::optional<std::uint16_t> reserved = reader.u16();
+    const std::optional<std::uint16_t> type = reader.u16();
+    return reserved == 0 && (type == 1 || type == 2);
+}
+
+bool hasMetafileSignature(QByteArrayView bytes)
+{
+    ByteReader reader(bytes);
+    if (reader.u32() == 0x9AC6CDD7u) // the placeable header's key
+        return true;
+    reader.seek(0);
+    const std::optional<std::uint16_t> type = reader.u16(); // 1 in memory, 2 on disk
+    const std::optional<std::uint16_t> headerWords = reader.u16();
+    const std::optional<std::uint16_t> version = reader.u16();
+    return (type == 1 || type == 2) && headerWords == 9 && (version == 0x0100 || version == 0x0300);
+}
+
+std::vector<PictureKind> kindsBySignature(QByteArrayView bytes)
+{
+    std::vector<PictureKind> kinds;
+    if (hasBitmapSignature(bytes))
+        kinds.push_back(PictureKind::Bitmap);
+    if (hasIconSignature(bytes))
+        kinds.push_back(PictureKind::Icon);
+    if (hasMetafileSignature(bytes))
+        kinds.push_back(PictureKind::Metafile);
+    return kinds;
+}
+
+std::optional<PictureKind> kindByExtension(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == u"bmp" || suffix == u"dib")
+        return PictureKind::Bitmap;
+    if (suffix == u"ico" || suffix == u"cur")
+        return PictureKind::Icon;
+    if (suffix == u"wmf")
+        return PictureKind::Metafile;
+    return std::nullopt;
+}
+
+std::optional<PictureKind> recogniseKind(QByteArrayView bytes, const QString& fileName)
+{
+    const std::vector<PictureKind> kinds = kindsBySignature(bytes);
+    if (kinds.empty())
+        return std::nullopt;
+    const std::optional<PictureKind> byName = kindByExtension(fileName);
+    if (byName && std::find(kinds.begin(), kinds.end(), *byName) != kinds.end())
+        return byName;
+    return kinds.front();
+}
+
+Result<Picture> decodeBitmapPicture(QByteArrayView bytes, const DecodeLimits& limits)
+{
+    Result<QImage> image = decodeBmp(bytes, limits);
+    if (!image)
+        return image.error();
+    return Picture::fromImage(std::move(image).value());
+}
+
+// ENOENT does not say which part of the path is missing; the windows tell the two apart.
+Error openError(int errnoValue, const QString& path)
+{
+    if (errnoValue == ENOENT && !QFileInfo(path).absoluteDir().exists())
+        return Error::fromNumber(ErrPathNotFound);
+    return Error::fromErrno(errnoValue);
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+Status checkReadable(const struct stat& info, qint64 maxFileBytes)
+{
+    if (S_ISDIR(info.st_mode))
+        return Error::withText(ErrInvalidPicture, QStringLiteral("this is a folder, not a picture"));
+    if (!S_ISREG(info.st_mode))
+        return Error::withText(ErrInvalidPicture, QStringLiteral("this is not a regular file"));
+    if (info.st_size > maxFileBytes)
+        return Error::withText(ErrPictureTooLarge, QStringLiteral("the file of %1 bytes is larger than the %2 bytes allowed")
+                                                        .arg(qint64(info.st_size)).arg(maxFileBytes));
+    return {};
+}
+
+Result<QByteArray> readAll(int fd, qint64 size)
+{
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, bytes.data() + done, std::size_t(size - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return Error::fromErrno(errno);
+        if (got == 0)
+            break; // the file shrank while being read: decode what there is
+        done += got;
+    }
+    bytes.truncate(qsizetype(done));
+    return bytes;
+}
+
+Result<QByteArray> readPictureFile(const QString& path, qint64 maxFileBytes)
+{
+    const QByteArray nativePath = QFile::encodeName(path);
+    // Non-blocking, so that a named pipe given as a picture cannot stall the open.
+    FileDescriptor file(::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0)
+        return openError(errno, path);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        return Error::fromErrno(errno);
+    if (Status status = checkReadable(info, maxFileBytes); !status)
+        return status.error();
+    return readAll(file.get(), info.st_size);
+}
+
+} // namespace
+
+Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, const DecodeLimits& limits,
+                              double metafileDpi)
+{
+    if (bytes.isEmpty())
+        return Error::withText(ErrInvalidPicture, QStringLiteral("the file is empty"));
+    const std::optional<PictureKind> kind = recogniseKind(bytes, fileName);
+    if (!kind)
+        return Error::withText(ErrInvalidPicture, QStringLiteral("the file is not a bitmap, icon, cursor or metafile"));
+    switch (*kind) {
+    case PictureKind::Bitmap: return decodeBitmapPicture(bytes, limits);
+    case PictureKind::Icon: return decodeIcon(bytes, limits);
+    case PictureKind::Metafile: return decodeWmf(bytes, limits, metafileDpi);
+    }
+    return Error::fromNumber(ErrInvalidPicture);
+}
+
+Result<Picture> loadPicture(const QString& path, const DecodeLimits& limits, double metafileDpi)
+{
+    if (path.isEmpty())
+        return Error::fromNumber(ErrFileNotFound);
+    const Result<QByteArray> bytes = readPictureFile(path, limits.fileBytes);
+    if (!bytes)
+        return bytes.error();
+    return decodePicture(bytes.value(), path, limits, metafileDpi);
+}
+
+} // namespace kestrel::picture

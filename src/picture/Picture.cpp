@@ -1,0 +1,84 @@
+#include "picture/Picture.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace kestrel::picture {
+
+Picture Picture::fromImage(QImage image, std::optional<QPoint> hotspot)
+{
+    Picture picture;
+    picture.naturalSize_ = image.size();
+    picture.image_ = std::move(image);
+    picture.hotspot_ = hotspot;
+    return picture;
+}
+
+Picture Picture::fromMetafile(std::shared_ptr<const Metafile> metafile, QSize naturalSize)
+{
+    Picture picture;
+    picture.naturalSize_ = naturalSize;
+    picture.metafile_ = std::move(metafile);
+    return picture;
+}
+
+namespace {
+
+// The source pixels that land inside `visible`, widened to whole pixels.
+QRect sourcePixelsUnder(const QRectF& visible, const QRectF& target, QSize imageSize)
+{
+    const double sx = imageSize.width() / target.width();
+    const double sy = imageSize.height() / target.height();
+    const int left = int(std::floor((visible.left() - target.left()) * sx));
+    const int top = int(std::floor((visible.top() - target.top()) * sy));
+    const int right = int(std::ceil((visible.right() - target.left()) * sx));
+    const int bottom = int(std::ceil((visible.bottom() - target.top()) * sy));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & QRect(QPoint(0, 0), imageSize);
+}
+
+} // namespace
+
+void Picture::draw(QPainter& painter, const QRectF& target, const QRectF& exposed) const
+{
+    if (target.isEmpty())
+        return;
+    const QRectF visible = exposed & target;
+    if (visible.isEmpty())
+        return;
+    if (metafile_) {
+        painter.save();
+        painter.setClipRect(visible, Qt::IntersectClip);
+        metafile_->play(painter, target);
+        painter.restore();
+        return;
+    }
+    if (image_.isNull())
+        return;
+    const QRect source = sourcePixelsUnder(visible, target, image_.size());
+    if (source.isEmpty())
+        return;
+    const double sx = target.width() / image_.width();
+    const double sy = target.height() / image_.height();
+    const QRectF destination(target.left() + source.left() * sx, target.top() + source.top() * sy,
+                             source.width() * sx, source.height() * sy);
+    // The destination may reach past `visible` by less than one source pixel; the painter's own
+    // clip (a widget's exposed region) trims that, so no clip of ours is needed.
+    const bool reduced = sx < 1.0 || sy < 1.0;
+    const bool smoothed = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, reduced);
+    painter.drawImage(destination, image_, source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smoothed);
+}
+
+QImage Picture::rendered(QSize size, QColor background) const
+{
+    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(background);
+    QPainter painter(&canvas);
+    const QRectF whole(QPointF(0, 0), QSizeF(size));
+    draw(painter, whole, whole);
+    return canvas;
+}
+
+} // namespace kestrel::picture

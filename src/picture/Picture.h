@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QRectF>
+#include <QSize>
+
+#include <memory>
+#include <optional>
+
+class QPainter;
+
+namespace kestrel::picture {
+
+// A metafile after parsing: it plays its records into any rectangle, at that rectangle's
+// resolution, so a zoomed metafile stays sharp.
+class Metafile {
+public:
+    virtual ~Metafile() = default;
+    virtual void play(QPainter& painter, const QRectF& target) const = 0;
+};
+
+// A decoded picture: its natural size in pixels and either a raster image in a paint-ready
+// format (RGB32 or premultiplied ARGB32) or a metafile.
+class Picture {
+public:
+    Picture() = default;
+    static Picture fromImage(QImage image, std::optional<QPoint> hotspot = std::nullopt);
+    static Picture fromMetafile(std::shared_ptr<const Metafile> metafile, QSize naturalSize);
+
+    bool isNull() const { return naturalSize_.isEmpty() && !metafile_; }
+    QSize naturalSize() const { return naturalSize_; }
+    bool isMetafile() const { return metafile_ != nullptr; }
+    const QImage& image() const { return image_; }
+    std::optional<QPoint> hotspot() const { return hotspot_; }
+
+    // Draws the picture scaled to fill `target`. Only `exposed` (painter coordinates) must be
+    // covered: a raster draws just the source pixels under it, so the cost follows the exposed
+    // area, not the zoom. An enlarged raster shows sharp pixels, a reduced one is smoothed.
+    void draw(QPainter& painter, const QRectF& target, const QRectF& exposed) const;
+    // The whole picture drawn at `size` onto a canvas of one colour.
+    QImage rendered(QSize size, QColor background) const;
+
+private:
+    QSize naturalSize_;
+    QImage image_;
+    std::shared_ptr<const Metafile> metafile_;
+    std::optional<QPoint> hotspot_;
+};
+
+} // namespace kestrel::picture

@@ -1,0 +1,239 @@
+#include "picture/bmp/DibPixels.h"
+
+#include "picture/ByteReader.h"
+#include "picture/bmp/Bitfields.h"
+#include "picture/EmbeddedImage.h"
+#include "picture/bmp/ImageAllocation.h"
+#include "picture/bmp/PixelCanvas.h"
+#include "picture/bmp/RleDecoder.h"
+#include "picture/bmp/VectorClones.h"
+
+#include <QtEndian>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace kestrel::picture {
+
+namespace {
+
+Error corrupt(const QString& text)
+{
+    return Error::withText(ErrCorruptPicture, text);
+}
+
+bool isRle(DibCompression compression)
+{
+    return compression == DibCompression::Rle4 || compression == DibCompression::Rle8
+           || compression == DibCompression::Rle24;
+}
+
+Status checkDimensions(const DibHeader& header, qint64 maxPixels)
+{
+    if (header.width == 0 || header.height == 0)
+        return corrupt(QStringLiteral("the bitmap is %1 x %2 pixels").arg(header.width).arg(header.height));
+    const std::optional<qint64> pixels = checkedMultiply(header.width, header.height);
+    if (!pixels || *pixels > maxPixels)
+        return Error::withText(ErrPictureTooLarge, QStringLiteral("%1 x %2 pixels is more than the %3 pixels allowed")
+                                                        .arg(header.width).arg(header.height).arg(maxPixels));
+    return {};
+}
+
+Result<QImage> allocate(const DibHeader& header, QImage::Format format)
+{
+    QImage image = allocateImage(int(header.width), int(header.height), format);
+    if (image.isNull())
+        return Error::withText(ErrOutOfMemory, QStringLiteral("not enough memory for %1 x %2 pixels")
+                                                    .arg(header.width).arg(header.height));
+    return image;
+}
+
+// The colours of every byte of packed 1-, 2- or 4-bit indexes, most significant bits first,
+// so that a row expands a byte at a time instead of a pixel at a time.
+template <int Bits>
+class IndexedByteTable {
+public:
+    static constexpr int kPerByte = 8 / Bits;
+
+    explicit IndexedByteTable(const QRgb* palette)
+    {
+        constexpr unsigned mask = (1u << Bits) - 1;
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            for (int k = 0; k < kPerByte; ++k)
+                colours_[byte][std::size_t(k)] = palette[(byte >> (8 - Bits * (k + 1))) & mask];
+        }
+    }
+
+    void expandRow(const uchar* source, std::uint32_t* target, qint64 width) const
+    {
+        const qint64 wholeBytes = width / kPerByte;
+        for (qint64 i = 0; i < wholeBytes; ++i)
+            std::memcpy(target + i * kPerByte, colours_[source[i]].data(), sizeof(colours_[0]));
+        if (const qint64 rest = width % kPerByte; rest != 0)
+            std::memcpy(target + wholeBytes * kPerByte, colours_[source[wholeBytes]].data(),
+                        std::size_t(rest) * sizeof(std::uint32_t));
+    }
+
+private:
+    std::array<std::array<std::uint32_t, kPerByte>, 256> colours_;
+};
+
+// Eight indexes per load and two pixels per store: the loads and stores, not the lookups,
+// bound this loop.
+void expand8BitRow(const uchar* source, std::uint32_t* target, qint64 width, const QRgb* palette)
+{
+    qint64 x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const std::uint64_t indexes = qFromLittleEndian<quint64>(source + x);
+        for (int k = 0; k < 4; ++k) {
+            const std::uint64_t pair = palette[(indexes >> (16 * k)) & 0xFF]
+                                       | std::uint64_t(palette[(indexes >> (16 * k + 8)) & 0xFF]) << 32;
+            std::memcpy(target + x + 2 * k, &pair, sizeof pair);
+        }
+    }
+    for (; x < width; ++x)
+        target[x] = palette[source[x]];
+}
+
+KESTREL_VECTOR_CLONES
+void expandBgrRow(const uchar* source, std::uint32_t* target, qint64 width)
+{
+    for (qint64 x = 0; x < width; ++x)
+        target[x] = 0xFF000000u | std::uint32_t(source[3 * x + 2]) << 16 | std::uint32_t(source[3 * x + 1]) << 8
+                    | source[3 * x];
+}
+
+// 64-bit pixels hold linear-light channels as signed fixed point with 13 fraction bits; shown
+// here clamped to 0..1 and encoded for an sRGB screen.
+const std::array<std::uint8_t, 8193>& linearToSrgbTable()
+{
+    static const std::array<std::uint8_t, 8193> table = [] {
+        std::array<std::uint8_t, 8193> values{};
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const double linear = double(i) / 8192.0;
+            const double encoded = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+            values[i] = std::uint8_t(std::lround(encoded * 255));
+        }
+        return values;
+    }();
+    return table;
+}
+
+void expandLinear64Row(const uchar* source, std::uint32_t* target, qint64 width)
+{
+    const auto& srgb = linearToSrgbTable();
+    const auto fixed = [&](qint64 x, int channel) {
+        return std::clamp<int>(qFromLittleEndian<qint16>(source + 8 * x + 2 * channel), 0, 8192);
+    };
+    for (qint64 x = 0; x < width; ++x) {
+        const std::uint32_t alpha = scaleToByte(std::uint32_t(fixed(x, 3)), 8192);
+        target[x] = qPremultiply(qRgba(srgb[fixed(x, 2)], srgb[fixed(x, 1)], srgb[fixed(x, 0)], int(alpha)));
+    }
+}
+
+// Safe only after checkDimensions: width x height is then within the pixel limit, so neither
+// the row bytes nor stride x height can overflow.
+Status checkBitsCover(const DibHeader& header, qint64 stride)
+{
+    const qint64 lastRowBytes = (header.width * header.bitCount + 7) / 8;
+    const qint64 available = header.bits.size();
+    if (available >= stride * (header.height - 1) + lastRowBytes)
+        return {};
+    return corrupt(QStringLiteral("the pixel data stops after %1 of %2 rows").arg(available / stride).arg(header.height));
+}
+
+template <typename RowDecoder>
+void decodeRows(const DibHeader& header, QImage& image, qint64 stride, RowDecoder decodeRow)
+{
+    PixelCanvas canvas(image, header.topDown);
+    const auto* bits = reinterpret_cast<const uchar*>(header.bits.data());
+    for (qint64 row = 0; row < header.height; ++row)
+        decodeRow(bits + row * stride, canvas.storedRow(row), header.width);
+}
+
+template <int Bits>
+void decodeIndexedRows(const DibHeader& header, QImage& image, qint64 stride)
+{
+    const IndexedByteTable<Bits> table(header.palette.data());
+    decodeRows(header, image, stride, [&](const uchar* s, std::uint32_t* t, qint64 w) { table.expandRow(s, t, w); });
+}
+
+void decodeUncompressedRows(const DibHeader& header, QImage& image, qint64 stride)
+{
+    switch (header.bitCount) {
+    case 1: decodeIndexedRows<1>(header, image, stride); return;
+    case 2: decodeIndexedRows<2>(header, image, stride); return;
+    case 4: decodeIndexedRows<4>(header, image, stride); return;
+    case 8:
+        decodeRows(header, image, stride, [&](const uchar* s, std::uint32_t* t, qint64 w) {
+            expand8BitRow(s, t, w, header.palette.data());
+        });
+        return;
+    case 24: decodeRows(header, image, stride, expandBgrRow); return;
+    case 64: decodeRows(header, image, stride, expandLinear64Row); return;
+    default: break;
+    }
+    const BitfieldConverter converter(header.masks, header.hasAlpha, header.bitCount);
+    if (header.bitCount == 16)
+        decodeRows(header, image, stride, [&](const uchar* s, std::uint32_t* t, qint64 w) { converter.convertRow16(s, t, w); });
+    else
+        decodeRows(header, image, stride, [&](const uchar* s, std::uint32_t* t, qint64 w) { converter.convertRow32(s, t, w); });
+}
+
+Result<QImage> decodeUncompressed(const DibHeader& header)
+{
+    // A width within the pixel limit always has a row size; checked here, where it is relied on.
+    const std::optional<qint64> stride = dibRowStride(header.width, header.bitCount);
+    if (!stride)
+        return Error::withText(ErrPictureTooLarge, QStringLiteral("a row of %1 pixels is too long").arg(header.width));
+    if (Status status = checkBitsCover(header, *stride); !status)
+        return status.error();
+    const bool alpha = header.hasAlpha || header.bitCount == 64;
+    Result<QImage> image = allocate(header, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (image)
+        decodeUncompressedRows(header, image.value(), *stride);
+    return image;
+}
+
+Result<QImage> decodeRleImage(const DibHeader& header)
+{
+    Result<QImage> image = allocate(header, QImage::Format_ARGB32_Premultiplied);
+    if (!image)
+        return image;
+    PixelCanvas canvas(image.value(), header.topDown);
+    const Result<RleOutcome> outcome = decodeRle(header, canvas);
+    if (!outcome)
+        return outcome.error();
+    // Every pixel written from an opaque palette: the same bytes are a valid RGB32 image.
+    if (!outcome->leftUndefined)
+        image.value().reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+}
+
+QByteArrayView embeddedStream(const DibHeader& header)
+{
+    if (header.imageSize != 0 && header.imageSize <= std::uint64_t(header.bits.size()))
+        return header.bits.first(qsizetype(header.imageSize));
+    return header.bits;
+}
+
+} // namespace
+
+Result<QImage> decodeDibPixels(const DibHeader& header, qint64 maxPixels)
+{
+    switch (header.compression) {
+    case DibCompression::Jpeg: return decodeEmbeddedImage(embeddedStream(header), "jpeg", maxPixels);
+    case DibCompression::Png: return decodeEmbeddedImage(embeddedStream(header), "png", maxPixels);
+    case DibCompression::Huffman1D:
+        return Error::withText(ErrInvalidPicture, QStringLiteral("Huffman-compressed bitmaps are not supported"));
+    default: break;
+    }
+    if (Status status = checkDimensions(header, maxPixels); !status)
+        return status.error();
+    if (isRle(header.compression))
+        return decodeRleImage(header);
+    return decodeUncompressed(header);
+}
+
+} // namespace kestrel::picture

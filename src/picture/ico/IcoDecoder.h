@@ -1,0 +1,39 @@
+#pragma once
+
+#include "base/Error.h"
+#include "picture/Limits.h"
+#include "picture/Picture.h"
+
+#include <QByteArrayView>
+
+#include <cstdint>
+#include <vector>
+
+namespace kestrel::picture {
+
+// One ICONDIRENTRY as stored. For a cursor, planes and bitCount hold the hotspot.
+struct IconDirEntry {
+    int width = 0;  // 0 in the file means 256; stored here as 256
+    int height = 0;
+    std::uint16_t planes = 0;
+    std::uint16_t bitCount = 0;
+    std::uint32_t bytesInRes = 0;
+    std::uint32_t imageOffset = 0;
+};
+
+struct IconDirectory {
+    bool isCursor = false;
+    std::vector<IconDirEntry> entries;
+};
+
+// An .ico or .cur file: the largest entry, then the deepest. A cursor keeps its hotspot.
+Result<Picture> decodeIcon(QByteArrayView fileBytes, const DecodeLimits& limits);
+
+// The directory, checked to lie inside the file.
+Result<IconDirectory> readIconDirectory(QByteArrayView fileBytes);
+
+// One entry of the directory, in BMP or PNG form.
+Result<Picture> decodeIconEntry(QByteArrayView fileBytes, const IconDirectory& directory, std::size_t index,
+                                const DecodeLimits& limits);
+
+} // namespace kestrel::picture

@@ -1,0 +1,117 @@
+#include "picture/wmf/WmfDecoder.h"
+
+#include "picture/wmf/WmfParser.h"
+#include "picture/wmf/WmfPlayback.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPicture>
+
+#include <cmath>
+
+namespace kestrel::picture {
+
+namespace {
+
+using namespace wmf;
+
+// Windows writes 1440 units an inch more than anything else; a file that leaves the field out
+// is read as one of those.
+constexpr int kFallbackUnitsPerInch = 1440;
+
+class WmfMetafile final : public Metafile {
+public:
+    WmfMetafile(ParsedMetafile parsed, PlaybackFrame frame) : parsed_(std::move(parsed)), frame_(frame) {}
+
+    void play(QPainter& painter, const QRectF& target) const override { playRecords(parsed_, frame_, painter, target); }
+
+private:
+    ParsedMetafile parsed_;
+    PlaybackFrame frame_;
+};
+
+bool haveGuiApplication()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// The window a plain metafile sets up before it draws, which is the picture's frame.
+std::optional<QRectF> firstWindow(const ParsedMetafile& metafile)
+{
+    std::optional<QPointF> origin;
+    std::optional<QPointF> extent;
+    for (const Record& record : metafile.records) {
+        const SetPoint* point = std::get_if<SetPoint>(&record);
+        if (point && point->kind == SetPoint::WindowOrg && !origin)
+            origin = QPointF(point->point);
+        if (point && point->kind == SetPoint::WindowExt && !extent)
+            extent = QPointF(point->point);
+    }
+    if (!extent || extent->x() == 0 || extent->y() == 0)
+        return std::nullopt;
+    return QRectF(origin.value_or(QPointF()), QSizeF(extent->x(), extent->y())).normalized();
+}
+
+// What the records draw, found by playing them once at one device unit per logical unit. Text
+// needs fonts and fonts need a GUI application: without one the bounds stay unknown.
+QRectF drawnBounds(const ParsedMetafile& metafile)
+{
+    if (!haveGuiApplication())
+        return {};
+    QPicture recording;
+    QPainter painter(&recording);
+    const QRectF unit(0, 0, 1, 1);
+    playRecords(metafile, PlaybackFrame{unit, 96}, painter, unit);
+    painter.end();
+    return QRectF(recording.boundingRect());
+}
+
+// Scaled down, keeping its shape, to the pixel limit a raster picture has.
+QSize withinPixelLimit(QSizeF size, qint64 maxPixels)
+{
+    const double pixels = size.width() * size.height();
+    if (pixels <= double(maxPixels))
+        return QSize(std::max(1, int(std::lround(size.width()))), std::max(1, int(std::lround(size.height()))));
+    // Rounded down, as rounding both sides to nearest can land above the limit.
+    size *= std::sqrt(double(maxPixels) / pixels);
+    return QSize(std::max(1, int(size.width())), std::max(1, int(size.height())));
+}
+
+PlaybackFrame placeableFrame(const PlaceableHeader& placeable)
+{
+    const int inch = placeable.unitsPerInch > 0 ? placeable.unitsPerInch : kFallbackUnitsPerInch;
+    return PlaybackFrame{placeable.bounds, double(inch)};
+}
+
+PlaybackFrame plainFrame(const ParsedMetafile& metafile)
+{
+    if (std::optional<QRectF> window = firstWindow(metafile))
+        return PlaybackFrame{*window, 96};
+    const QRectF bounds = drawnBounds(metafile);
+    return PlaybackFrame{bounds.isEmpty() ? QRectF(0, 0, 1, 1) : bounds, 96};
+}
+
+QString nothingToDraw(const ParsedMetafile& metafile)
+{
+    if (metafile.damage.isEmpty())
+        return QStringLiteral("the metafile has nothing to draw");
+    return QStringLiteral("the metafile is damaged before anything is drawn: %1").arg(metafile.damage);
+}
+
+} // namespace
+
+Result<Picture> decodeWmf(QByteArrayView bytes, const DecodeLimits& limits, double dpi)
+{
+    Result<ParsedMetafile> parsed = parseWmf(bytes, limits.metafileBitmapPixels);
+    if (!parsed)
+        return parsed.error();
+    if (parsed->drawingRecords == 0)
+        return Error::withText(ErrCorruptPicture, nothingToDraw(parsed.value()));
+    const bool placeable = parsed->placeable && !parsed->placeable->bounds.isEmpty();
+    const PlaybackFrame frame = placeable ? placeableFrame(*parsed->placeable) : plainFrame(parsed.value());
+    const QSizeF size = frame.frame.size() * (dpi / frame.unitsPerInch);
+    const QSize naturalSize = withinPixelLimit(placeable ? size : frame.frame.size(), limits.pixels);
+    return Picture::fromMetafile(std::make_shared<const WmfMetafile>(std::move(parsed).value(), frame), naturalSize);
+}
+
+} // namespace kestrel::picture

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "base/Error.h"
+#include "picture/wmf/WmfRecords.h"
+
+#include <QByteArrayView>
+#include <QRectF>
+
+#include <optional>
+#include <vector>
+
+namespace kestrel::picture::wmf {
+
+struct PlaceableHeader {
+    QRectF bounds;    // logical units, normalised
+    int unitsPerInch; // 0 when the file leaves it out
+};
+
+struct ParsedMetafile {
+    std::optional<PlaceableHeader> placeable;
+    int objectSlots = 0;
+    std::vector<Record> records;
+    int drawingRecords = 0;
+    QString damage; // what stopped the walk before its end record, empty for a sound file
+};
+
+// Checks the headers and walks the records by their own sizes up to the end record, the end of
+// the file or the first record that cannot be walked over. Refuses only bytes that are no
+// metafile at all. The bitmaps the records carry share `bitmapPixels` between them.
+Result<ParsedMetafile> parseWmf(QByteArrayView bytes, qint64 bitmapPixels);
+
+} // namespace kestrel::picture::wmf

@@ -1,0 +1,815 @@
+#include "picture/wmf/WmfPlayback.h"
+
+#include "picture/wmf/WmfText.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+namespace kestrel::picture::wmf {
+
+namespace {
+
+constexpr int kMaxSavedStates = 1024;
+constexpr int kMaxObjectSlots = 65536;
+// Text follows an anisotropic mapping's proportions only this far: beyond it glyphs are slivers.
+constexpr double kMaxTextStretch = 16;
+
+enum TextAlign { UpdateCp = 0x0001, Right = 0x0002, Center = 0x0006, HorizontalMask = 0x0006, Bottom = 0x0008,
+                 Baseline = 0x0018, VerticalMask = 0x0018 };
+enum Rop2 { R2Black = 1, R2Nop = 11, R2CopyPen = 13, R2White = 16 };
+enum PolyFill { Alternate = 1, Winding = 2 };
+
+const std::shared_ptr<const GdiObject>& defaultPen()
+{
+    static const auto pen = std::make_shared<const GdiObject>(PenObject{});
+    return pen;
+}
+
+const std::shared_ptr<const GdiObject>& defaultBrush()
+{
+    static const auto brush = [] {
+        BrushObject white;
+        white.color = ColorRef{0xFFFFFF};
+        return std::make_shared<const GdiObject>(white);
+    }();
+    return brush;
+}
+
+const std::shared_ptr<const GdiObject>& defaultFont()
+{
+    static const auto font = std::make_shared<const GdiObject>(FontObject{});
+    return font;
+}
+
+// Everything SaveDC keeps.
+struct DcState {
+    std::shared_ptr<const GdiObject> pen = defaultPen();
+    std::shared_ptr<const GdiObject> brush = defaultBrush();
+    std::shared_ptr<const GdiObject> font = defaultFont();
+    std::shared_ptr<const GdiObject> palette;
+    ColorRef textColor{0};
+    ColorRef backgroundColor{0xFFFFFF};
+    int backgroundMode = Opaque;
+    int textAlign = 0;
+    int rop2 = R2CopyPen;
+    Qt::FillRule fillRule = Qt::OddEvenFill;
+    int mapMode = MmAnisotropic; // what a player sets before it plays a metafile into a rectangle
+    int charExtra = 0;
+    QPointF windowOrg, windowExt, viewportOrg, viewportExt;
+    QPointF position;
+    std::optional<QPainterPath> clip; // frame coordinates
+};
+
+// The rectangle a record gives by its corners.
+QRectF cornersToRect(const QRect& corners)
+{
+    return QRectF(QPointF(corners.left(), corners.top()), QPointF(corners.right(), corners.bottom())).normalized();
+}
+
+QPainterPath regionPath(const RegionObject& region)
+{
+    QPainterPath path;
+    for (const QRect& rect : region.rects)
+        path.addRect(cornersToRect(rect));
+    return path;
+}
+
+QPainter::CompositionMode rop2Composition(int rop2)
+{
+    switch (rop2) {
+    case 2: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case 3: return QPainter::RasterOp_NotSourceAndDestination;
+    case 4: return QPainter::RasterOp_NotSource;
+    case 5: return QPainter::RasterOp_SourceAndNotDestination;
+    case 6: return QPainter::RasterOp_NotDestination;
+    case 7: return QPainter::RasterOp_SourceXorDestination;
+    case 8: return QPainter::RasterOp_NotSourceOrNotDestination;
+    case 9: return QPainter::RasterOp_SourceAndDestination;
+    case 10: return QPainter::RasterOp_NotSourceXorDestination;
+    case 12: return QPainter::RasterOp_NotSourceOrDestination;
+    case 14: return QPainter::RasterOp_SourceOrNotDestination;
+    case 15: return QPainter::RasterOp_SourceOrDestination;
+    default: return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+// The raster operations of bitmap records, by the index byte of their code.
+std::optional<QPainter::CompositionMode> blitComposition(int rop3)
+{
+    switch (rop3) {
+    case 0xCC: return QPainter::CompositionMode_SourceOver;
+    case 0xEE: return QPainter::RasterOp_SourceOrDestination;
+    case 0x88: return QPainter::RasterOp_SourceAndDestination;
+    case 0x66: return QPainter::RasterOp_SourceXorDestination;
+    case 0x44: return QPainter::RasterOp_SourceAndNotDestination;
+    case 0x33: return QPainter::RasterOp_NotSource;
+    case 0x11: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case 0xBB: return QPainter::RasterOp_NotSourceOrDestination;
+    case 0x5A: return QPainter::RasterOp_SourceXorDestination;
+    case 0x55: return QPainter::RasterOp_NotDestination;
+    case 0xAA: return std::nullopt; // the destination as it is
+    default: return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+bool ropUsesSource(int rop3)
+{
+    return ((rop3 ^ (rop3 >> 2)) & 0x33) != 0;
+}
+
+double fixedUnitsPerInch(int mapMode)
+{
+    switch (mapMode) {
+    case MmLoMetric: return 254;
+    case MmHiMetric: return 2540;
+    case MmLoEnglish: return 100;
+    case MmHiEnglish: return 1000;
+    default: return 1440; // twips
+    }
+}
+
+// The angle of a radial point as the ellipse's own parameter, in degrees counter-clockwise.
+double ellipseAngle(QPointF point, QPointF center, double rx, double ry)
+{
+    return std::atan2(-(point.y() - center.y()) / ry, (point.x() - center.x()) / rx) * 180 / std::numbers::pi;
+}
+
+double sweepTo(double from, double to)
+{
+    const double sweep = std::fmod(to - from + 720, 360);
+    return sweep < 1e-9 ? 360 : sweep;
+}
+
+QPen cosmeticPen(const QColor& color, Qt::PenStyle style)
+{
+    QPen pen(color, 1, style);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+class Player {
+public:
+    Player(const ParsedMetafile& metafile, const PlaybackFrame& frame, QPainter& painter, const QRectF& target)
+        : metafile_(metafile), painter_(painter), frame_(frame)
+    {
+        const QRectF f = frame.frame;
+        const double width = f.width() != 0 ? f.width() : 1;
+        const double height = f.height() != 0 ? f.height() : 1;
+        frameToDevice_ = QTransform::fromTranslate(-f.left(), -f.top()) *
+                         QTransform::fromScale(target.width() / width, target.height() / height) *
+                         QTransform::fromTranslate(target.left(), target.top()) * painter.worldTransform();
+        state_.windowOrg = state_.viewportOrg = f.topLeft();
+        state_.windowExt = state_.viewportExt = QPointF(width, height);
+        objects_.resize(std::min(metafile.objectSlots, kMaxObjectSlots));
+        updateTransform();
+    }
+
+    void run()
+    {
+        for (const Record& record : metafile_.records)
+            std::visit(*this, record);
+    }
+
+    // ----- objects -----
+
+    void operator()(const CreateObject& record)
+    {
+        auto slot = std::find(objects_.begin(), objects_.end(), nullptr);
+        if (slot != objects_.end()) // a full table refuses the object, as the device context would
+            *slot = record.object;
+    }
+
+    void operator()(const ObjectIndexRecord& record)
+    {
+        const GdiObject* object = objectAt(record.index);
+        switch (record.kind) {
+        case ObjectIndexRecord::Select: select(record.index, object); break;
+        case ObjectIndexRecord::Delete:
+            if (object)
+                objects_[record.index].reset();
+            break;
+        case ObjectIndexRecord::SelectClipRegion: selectClipRegion(object); break;
+        case ObjectIndexRecord::SelectPalette:
+            if (object && std::holds_alternative<PaletteObject>(*object)) {
+                state_.palette = objects_[record.index];
+                paintDirty_ = true;
+            }
+            break;
+        }
+    }
+
+    // ----- state -----
+
+    void operator()(const SetValue& record)
+    {
+        switch (record.kind) {
+        case SetValue::BkMode: state_.backgroundMode = record.value; break;
+        case SetValue::MapMode:
+            state_.mapMode = record.value;
+            updateTransform();
+            break;
+        case SetValue::Rop2:
+            if (record.value >= R2Black && record.value <= R2White)
+                state_.rop2 = record.value;
+            paintDirty_ = painterDirty_ = true;
+            break;
+        case SetValue::PolyFillMode: state_.fillRule = record.value == Winding ? Qt::WindingFill : Qt::OddEvenFill; break;
+        case SetValue::TextAlign: state_.textAlign = record.value; break;
+        case SetValue::TextCharExtra: state_.charExtra = record.value; break;
+        }
+    }
+
+    void operator()(const SetColor& record)
+    {
+        (record.kind == SetColor::Text ? state_.textColor : state_.backgroundColor) = record.color;
+        paintDirty_ = true; // monochrome patterns take these colours
+    }
+
+    void operator()(const SetPoint& record)
+    {
+        const QPointF point = record.point;
+        switch (record.kind) {
+        case SetPoint::WindowOrg: state_.windowOrg = point; break;
+        case SetPoint::WindowExt: state_.windowExt = point; break;
+        case SetPoint::ViewportOrg: state_.viewportOrg = point; break;
+        case SetPoint::ViewportExt: state_.viewportExt = point; break;
+        case SetPoint::OffsetWindowOrg: state_.windowOrg += point; break;
+        case SetPoint::OffsetViewportOrg: state_.viewportOrg += point; break;
+        case SetPoint::MoveTo: state_.position = point; return;
+        case SetPoint::OffsetClip: offsetClip(point); return;
+        }
+        updateTransform();
+    }
+
+    void operator()(const ScaleExtent& record)
+    {
+        QPointF& extent = record.kind == ScaleExtent::Window ? state_.windowExt : state_.viewportExt;
+        extent = QPointF(extent.x() * record.xNum / record.xDenom, extent.y() * record.yNum / record.yDenom);
+        updateTransform();
+    }
+
+    void operator()(const SaveDc&)
+    {
+        if (saved_.size() < kMaxSavedStates)
+            saved_.push_back(state_);
+    }
+
+    void operator()(const RestoreDc& record)
+    {
+        const qsizetype count = qsizetype(saved_.size());
+        const qsizetype level = record.which < 0 ? count + record.which : record.which - 1;
+        if (level < 0 || level >= count)
+            return;
+        state_ = saved_[level];
+        saved_.resize(level);
+        clipDirty_ = paintDirty_ = true;
+        updateTransform();
+    }
+
+    void operator()(const ClipRect& record)
+    {
+        QPainterPath rect;
+        rect.addRect(logicalToFrame_.mapRect(cornersToRect(record.rect)));
+        if (record.kind == ClipRect::Intersect) {
+            state_.clip = state_.clip ? state_.clip->intersected(rect) : rect;
+        } else {
+            QPainterPath whole;
+            whole.addRect(frame_.frame);
+            state_.clip = (state_.clip ? *state_.clip : whole).subtracted(rect);
+        }
+        clipDirty_ = true;
+    }
+
+    // ----- drawing -----
+
+    void operator()(const LineTo& record)
+    {
+        if (prepare())
+            strokeWith([&] { painter_.drawLine(state_.position, QPointF(record.point)); });
+        state_.position = record.point;
+    }
+
+    void operator()(const Poly& record)
+    {
+        if (!prepare())
+            return;
+        if (record.kind == Poly::Polyline)
+            strokeWith([&] { painter_.drawPolyline(record.points); });
+        else
+            fillAndStroke([&] { painter_.drawPolygon(record.points, state_.fillRule); });
+    }
+
+    void operator()(const PolyPolygon& record)
+    {
+        if (!prepare())
+            return;
+        QPainterPath path;
+        path.setFillRule(state_.fillRule);
+        for (const QPolygon& polygon : record.polygons) {
+            path.addPolygon(polygon);
+            path.closeSubpath();
+        }
+        fillAndStroke([&] { painter_.drawPath(path); });
+    }
+
+    void operator()(const Shape& record)
+    {
+        if (!prepare())
+            return;
+        const QRectF box = cornersToRect(record.box);
+        switch (record.kind) {
+        case Shape::Rectangle: fillAndStroke([&] { painter_.drawRect(box); }); break;
+        case Shape::Ellipse: fillAndStroke([&] { painter_.drawEllipse(box); }); break;
+        case Shape::RoundRect:
+            fillAndStroke([&] { painter_.drawRoundedRect(box, record.start.x() / 2.0, record.start.y() / 2.0); });
+            break;
+        case Shape::Arc: {
+            const QPainterPath path = arcPath(record, box);
+            strokeWith([&] { painter_.drawPath(path); });
+            break;
+        }
+        case Shape::Pie:
+        case Shape::Chord: {
+            const QPainterPath path = arcPath(record, box);
+            fillAndStroke([&] { painter_.drawPath(path); });
+            break;
+        }
+        }
+    }
+
+    void operator()(const SetPixel& record)
+    {
+        if (prepare())
+            painter_.fillRect(QRectF(record.point, QSizeF(1, 1)), resolve(record.color));
+    }
+
+    void operator()(const Text& record);
+    void operator()(const Blit& record);
+    void operator()(const RegionPaint& record);
+
+private:
+    const GdiObject* objectAt(int index) const
+    {
+        return index >= 0 && index < qsizetype(objects_.size()) ? objects_[index].get() : nullptr;
+    }
+
+    void select(int index, const GdiObject* object)
+    {
+        if (!object)
+            return;
+        if (std::holds_alternative<PenObject>(*object))
+            state_.pen = objects_[index];
+        else if (std::holds_alternative<BrushObject>(*object))
+            state_.brush = objects_[index];
+        else if (std::holds_alternative<FontObject>(*object))
+            state_.font = objects_[index];
+        else if (std::holds_alternative<RegionObject>(*object))
+            selectClipRegion(object);
+        paintDirty_ = true;
+    }
+
+    void selectClipRegion(const GdiObject* object)
+    {
+        const RegionObject* region = object ? std::get_if<RegionObject>(object) : nullptr;
+        if (region)
+            state_.clip = logicalToFrame_.map(regionPath(*region));
+        else
+            state_.clip.reset(); // no region: back to the whole picture
+        clipDirty_ = true;
+    }
+
+    void offsetClip(QPointF offset)
+    {
+        if (!state_.clip)
+            return;
+        const QPointF shift = logicalToFrame_.map(offset) - logicalToFrame_.map(QPointF(0, 0));
+        state_.clip->translate(shift);
+        clipDirty_ = true;
+    }
+
+    // ----- mapping -----
+
+    QTransform windowToViewport() const
+    {
+        const DcState& s = state_;
+        double sx = 1;
+        double sy = 1;
+        if (s.mapMode == MmIsotropic || s.mapMode == MmAnisotropic) {
+            sx = s.windowExt.x() != 0 ? s.viewportExt.x() / s.windowExt.x() : 1;
+            sy = s.windowExt.y() != 0 ? s.viewportExt.y() / s.windowExt.y() : 1;
+            if (s.mapMode == MmIsotropic) {
+                const double scale = std::min(std::abs(sx), std::abs(sy));
+                sx = std::copysign(scale, sx);
+                sy = std::copysign(scale, sy);
+            }
+        } else if (s.mapMode != MmText) {
+            sx = frame_.unitsPerInch / fixedUnitsPerInch(s.mapMode);
+            sy = -sx; // the fixed modes count y upwards
+        }
+        return QTransform(sx, 0, 0, sy, s.viewportOrg.x() - s.windowOrg.x() * sx, s.viewportOrg.y() - s.windowOrg.y() * sy);
+    }
+
+    void updateTransform()
+    {
+        logicalToFrame_ = windowToViewport();
+        logicalToDevice_ = logicalToFrame_ * frameToDevice_;
+        const QPointF origin = logicalToDevice_.map(QPointF(0, 0));
+        pixelsPerUnitX_ = QLineF(origin, logicalToDevice_.map(QPointF(1, 0))).length();
+        pixelsPerUnitY_ = QLineF(origin, logicalToDevice_.map(QPointF(0, 1))).length();
+        painterDirty_ = paintDirty_ = true;
+    }
+
+    // ----- painter state -----
+
+    // Brings the painter up to the device context; false when the context draws nothing.
+    bool prepare()
+    {
+        if (clipDirty_)
+            applyClip();
+        if (painterDirty_) {
+            painter_.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            painter_.setRenderHint(QPainter::SmoothPixmapTransform, false); // enlarged bitmaps keep hard pixels
+            painter_.setWorldTransform(logicalToDevice_);
+            painter_.setCompositionMode(rop2Composition(state_.rop2));
+            painterDirty_ = false;
+        }
+        if (paintDirty_) {
+            resolvePaint();
+            paintDirty_ = false;
+        }
+        return state_.rop2 != R2Nop;
+    }
+
+    // The painter's own clip (what the caller set) is restored, then the metafile's is laid over it.
+    void applyClip()
+    {
+        painter_.restore();
+        painter_.save();
+        if (state_.clip) {
+            painter_.setWorldTransform(frameToDevice_);
+            painter_.setClipPath(*state_.clip, Qt::IntersectClip);
+        }
+        clipDirty_ = false;
+        painterDirty_ = true;
+    }
+
+    QColor resolve(ColorRef color) const
+    {
+        if (!color.isPaletteIndex())
+            return QColor(color.rgb());
+        const PaletteObject* palette = state_.palette ? std::get_if<PaletteObject>(state_.palette.get()) : nullptr;
+        if (palette && color.paletteIndex() < qsizetype(palette->colors.size()))
+            return QColor(palette->colors[color.paletteIndex()]);
+        return Qt::black;
+    }
+
+    // A colour forced by the drawing mode, or the object's own.
+    QColor drawingColor(ColorRef color) const
+    {
+        if (state_.rop2 == R2Black)
+            return Qt::black;
+        if (state_.rop2 == R2White)
+            return Qt::white;
+        return resolve(color);
+    }
+
+    QPen penFor(const PenObject& pen) const
+    {
+        if (pen.style == PenObject::Null)
+            return Qt::NoPen;
+        const QColor color = drawingColor(pen.color);
+        constexpr Qt::PenStyle dashes[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
+        if (pen.style >= PenObject::Dash && pen.style <= PenObject::DashDotDot)
+            return cosmeticPen(color, dashes[pen.style]); // styled lines are one device pixel wide
+        if (pen.width * pixelsPerUnitX_ < 1)
+            return cosmeticPen(color, Qt::SolidLine);
+        return QPen(color, pen.width, Qt::SolidLine, pen.cap, pen.join);
+    }
+
+    // Hatches and patterns are laid out in device pixels from the device's origin, so their
+    // cells keep their size at any zoom.
+    QBrush inDevicePixels(QBrush brush) const
+    {
+        brush.setTransform(logicalToDevice_.inverted());
+        return brush;
+    }
+
+    QImage colouredPattern(const BrushObject& brush) const
+    {
+        if (!brush.monochromePattern)
+            return brush.pattern;
+        QImage pattern = brush.pattern.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+        const QRgb foreground = resolve(state_.textColor).rgb();
+        const QRgb background = resolve(state_.backgroundColor).rgb();
+        for (int i = 0; i < pattern.colorCount(); ++i)
+            pattern.setColor(i, qGray(pattern.color(i)) < 128 ? foreground : background);
+        return pattern;
+    }
+
+    QBrush brushFor(const BrushObject& brush) const
+    {
+        switch (brush.style) {
+        case BrushObject::Solid: return QBrush(drawingColor(brush.color));
+        case BrushObject::Hatched: return inDevicePixels(QBrush(drawingColor(brush.color), brush.hatch));
+        case BrushObject::Pattern: return inDevicePixels(QBrush(colouredPattern(brush)));
+        default: return Qt::NoBrush;
+        }
+    }
+
+    void resolvePaint()
+    {
+        pen_ = penFor(std::get<PenObject>(*state_.pen));
+        const BrushObject& brush = std::get<BrushObject>(*state_.brush);
+        brush_ = brushFor(brush);
+        hatchBackground_ = brush.style == BrushObject::Hatched;
+    }
+
+    template <typename Draw>
+    void strokeWith(Draw&& draw)
+    {
+        painter_.setPen(pen_);
+        painter_.setBrush(Qt::NoBrush);
+        draw();
+    }
+
+    template <typename Draw>
+    void fillAndStroke(Draw&& draw)
+    {
+        if (hatchBackground_ && state_.backgroundMode == Opaque) {
+            painter_.setPen(Qt::NoPen);
+            painter_.setBrush(resolve(state_.backgroundColor));
+            draw();
+        }
+        painter_.setPen(pen_);
+        painter_.setBrush(brush_);
+        draw();
+    }
+
+    // ----- arcs -----
+
+    QPainterPath arcPath(const Shape& shape, const QRectF& box) const
+    {
+        const QPointF center = box.center();
+        const double rx = box.width() / 2;
+        const double ry = box.height() / 2;
+        if (rx <= 0 || ry <= 0)
+            return {};
+        const double from = ellipseAngle(shape.start, center, rx, ry);
+        const double to = ellipseAngle(shape.end, center, rx, ry);
+        // The sweep runs counter-clockwise on the device: against the logical sense when the
+        // mapping mirrors the picture.
+        const bool mirrored = logicalToDevice_.determinant() < 0;
+        const double sweep = mirrored ? -sweepTo(to, from) : sweepTo(from, to);
+        const QRectF unit(-1, -1, 2, 2);
+        QPainterPath path;
+        if (shape.kind == Shape::Pie)
+            path.moveTo(0, 0);
+        else
+            path.arcMoveTo(unit, from);
+        path.arcTo(unit, from, sweep);
+        if (shape.kind != Shape::Arc)
+            path.closeSubpath();
+        return QTransform(rx, 0, 0, ry, center.x(), center.y()).map(path);
+    }
+
+    // ----- text -----
+
+    struct TextLayout {
+        std::vector<TextPiece> pieces; // set when characters are placed one by one
+        std::vector<double> advances;
+        QString whole;
+        double width = 0;
+    };
+
+    bool legible(const FontObject& font) const;
+    QTransform textToDevice(const Text& text, const FontObject& font) const;
+    QPointF textStart(double width, const QFontMetricsF& metrics) const;
+    void advancePosition(const QTransform& textToDevice, double width);
+    TextLayout layOut(const Text& text, const FontObject& font, const QFontMetricsF& metrics);
+    void drawTextLine(const TextLayout& layout, QPointF start);
+
+    QBrush regionBrush(int index) const
+    {
+        const GdiObject* object = objectAt(index);
+        const BrushObject* brush = object ? std::get_if<BrushObject>(object) : nullptr;
+        return brush ? brushFor(*brush) : QBrush();
+    }
+
+    void fillPattern(const QRectF& rect, int rop3);
+
+    const ParsedMetafile& metafile_;
+    QPainter& painter_;
+    PlaybackFrame frame_;
+    QTransform frameToDevice_;
+    QTransform logicalToFrame_;
+    QTransform logicalToDevice_;
+    double pixelsPerUnitX_ = 1;
+    double pixelsPerUnitY_ = 1;
+    DcState state_;
+    std::vector<DcState> saved_;
+    std::vector<std::shared_ptr<const GdiObject>> objects_;
+    bool clipDirty_ = false;
+    bool painterDirty_ = true;
+    bool paintDirty_ = true;
+    QPen pen_;
+    QBrush brush_;
+    bool hatchBackground_ = false;
+    TextDecoder decoder_;
+    FontCache fonts_;
+};
+
+Player::TextLayout Player::layOut(const Text& text, const FontObject& font, const QFontMetricsF& metrics)
+{
+    TextLayout layout;
+    const bool placedOneByOne = !text.advances.empty() || state_.charExtra != 0;
+    if (!placedOneByOne) {
+        layout.whole = decoder_.decode(text.bytes, font.charset);
+        layout.width = metrics.horizontalAdvance(layout.whole);
+        return layout;
+    }
+    layout.pieces = decoder_.decodePieces(text.bytes, font.charset);
+    std::size_t byte = 0;
+    for (const TextPiece& piece : layout.pieces) {
+        double advance = 0;
+        if (text.advances.empty()) {
+            advance = metrics.horizontalAdvance(piece.text) + state_.charExtra * pixelsPerUnitY_;
+        } else {
+            for (int i = 0; i < piece.bytes; ++i)
+                advance += text.advances[byte + i] * pixelsPerUnitY_;
+        }
+        byte += piece.bytes;
+        layout.advances.push_back(advance);
+        layout.width += advance;
+    }
+    return layout;
+}
+
+void Player::drawTextLine(const TextLayout& layout, QPointF start)
+{
+    if (layout.pieces.empty()) {
+        painter_.drawText(start, layout.whole);
+        return;
+    }
+    QPointF at = start;
+    for (std::size_t i = 0; i < layout.pieces.size(); ++i) {
+        painter_.drawText(at, layout.pieces[i].text);
+        at.rx() += layout.advances[i];
+    }
+}
+
+// Glyphs under half a pixel high show nothing; drawing them would only ask the font engine for
+// glyphs stretched out of all proportion.
+bool Player::legible(const FontObject& font) const
+{
+    const int height = font.height == 0 ? kDefaultFontHeight : std::abs(font.height);
+    return height * pixelsPerUnitY_ >= 0.5 && pixelsPerUnitX_ > 0;
+}
+
+// Text is laid out at device size, upright on the device whatever way the mapping points its
+// axes, and turned by the font's escapement.
+QTransform Player::textToDevice(const Text& text, const FontObject& font) const
+{
+    const QPointF reference = (state_.textAlign & UpdateCp) ? state_.position : QPointF(text.origin);
+    const QPointF at = logicalToDevice_.map(reference);
+    QTransform transform = QTransform::fromTranslate(at.x(), at.y());
+    transform.rotate(-font.escapement / 10.0);
+    transform.scale(std::clamp(pixelsPerUnitX_ / pixelsPerUnitY_, 1 / kMaxTextStretch, kMaxTextStretch), 1);
+    return transform;
+}
+
+// Where the first character's baseline starts, relative to the reference point, as the text
+// alignment places the string.
+QPointF Player::textStart(double width, const QFontMetricsF& metrics) const
+{
+    const int horizontal = state_.textAlign & HorizontalMask;
+    const double left = horizontal == Center ? -width / 2 : horizontal == Right ? -width : 0;
+    const int vertical = state_.textAlign & VerticalMask;
+    const double baseline = vertical == Baseline ? 0 : vertical == Bottom ? -metrics.descent() : metrics.ascent();
+    return QPointF(left, baseline);
+}
+
+// With the current position as reference, text leaves it at the end of the string.
+void Player::advancePosition(const QTransform& textToDevice, double width)
+{
+    const int horizontal = state_.textAlign & HorizontalMask;
+    const double advance = horizontal == Center ? 0 : horizontal == Right ? -width : width;
+    state_.position = logicalToDevice_.inverted().map(textToDevice.map(QPointF(advance, 0)));
+}
+
+void Player::operator()(const Text& record)
+{
+    prepare();
+    const FontObject& font = std::get<FontObject>(*state_.font);
+    if (!legible(font))
+        return;
+    const ResolvedFont& resolved = fonts_.resolve(font, pixelsPerUnitY_);
+    const QFontMetricsF& metrics = resolved.metrics;
+    const TextLayout layout = layOut(record, font, metrics);
+    const QTransform transform = textToDevice(record, font);
+    const QPointF start = textStart(layout.width, metrics);
+
+    const QRectF box = cornersToRect(record.box);
+    if (record.options & Text::Opaque)
+        painter_.fillRect(box, resolve(state_.backgroundColor));
+    const bool clipped = record.options & Text::Clipped;
+    if (clipped) {
+        painter_.save();
+        painter_.setClipRect(box, Qt::IntersectClip);
+    }
+    painter_.setWorldTransform(transform);
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver); // drawing modes leave text alone
+    if (state_.backgroundMode == Opaque)
+        painter_.fillRect(QRectF(start.x(), start.y() - metrics.ascent(), layout.width, metrics.height()),
+                          resolve(state_.backgroundColor));
+    painter_.setFont(resolved.font);
+    painter_.setPen(resolve(state_.textColor));
+    drawTextLine(layout, start);
+    if (clipped)
+        painter_.restore();
+    painterDirty_ = true; // transform and drawing mode are the text's now
+    if (state_.textAlign & UpdateCp)
+        advancePosition(transform, layout.width);
+}
+
+void Player::fillPattern(const QRectF& rect, int rop3)
+{
+    switch (rop3) {
+    case 0x00: painter_.fillRect(rect, Qt::black); return;
+    case 0xFF: painter_.fillRect(rect, Qt::white); return;
+    case 0x55:
+        painter_.setCompositionMode(QPainter::RasterOp_NotDestination);
+        painter_.fillRect(rect, Qt::white);
+        return;
+    case 0x5A:
+        painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter_.fillRect(rect, brush_);
+        return;
+    case 0xAA: return;
+    default: painter_.fillRect(rect, brush_); return;
+    }
+}
+
+void Player::operator()(const Blit& record)
+{
+    prepare();
+    const int rop3 = int((record.rop >> 16) & 0xFF);
+    const QRectF destination(record.destination);
+    if (!record.image || !ropUsesSource(rop3)) {
+        painter_.save();
+        fillPattern(destination.normalized(), rop3);
+        painter_.restore();
+        return;
+    }
+    const std::optional<QPainter::CompositionMode> mode = blitComposition(rop3);
+    if (!mode)
+        return;
+    const QRectF source(record.source);
+    const double sx = destination.width() / source.width();
+    const double sy = destination.height() / source.height();
+    const QTransform sourceToLogical(sx, 0, 0, sy, destination.left() - source.left() * sx,
+                                     destination.top() - source.top() * sy);
+    painter_.save();
+    painter_.setWorldTransform(sourceToLogical * logicalToDevice_);
+    painter_.setCompositionMode(*mode);
+    painter_.drawImage(source.topLeft(), *record.image, source);
+    painter_.restore();
+}
+
+void Player::operator()(const RegionPaint& record)
+{
+    const GdiObject* object = objectAt(record.region);
+    const RegionObject* region = object ? std::get_if<RegionObject>(object) : nullptr;
+    if (!region || !prepare())
+        return;
+    const QPainterPath path = regionPath(*region);
+    switch (record.kind) {
+    case RegionPaint::Fill: painter_.fillPath(path, regionBrush(record.brush)); break;
+    case RegionPaint::Paint: painter_.fillPath(path, brush_); break;
+    case RegionPaint::Frame:
+        painter_.strokePath(path, QPen(regionBrush(record.brush), std::max(1, record.frame.width())));
+        break;
+    case RegionPaint::Invert:
+        painter_.setCompositionMode(QPainter::RasterOp_NotDestination);
+        painter_.fillPath(path, Qt::white);
+        painterDirty_ = true;
+        break;
+    }
+}
+
+} // namespace
+
+void playRecords(const ParsedMetafile& metafile, const PlaybackFrame& frame, QPainter& painter, const QRectF& target)
+{
+    painter.save();
+    painter.save(); // the level the metafile's clipping returns to
+    Player(metafile, frame, painter, target).run();
+    painter.restore();
+    painter.restore();
+}
+
+} // namespace kestrel::picture::wmf

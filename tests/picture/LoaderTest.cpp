@@ -1,0 +1,176 @@
+// The loader's entry point: file errors mapped to the numbers the windows expect, the kind
+// taken from the bytes rather than the name, and kestrel-render as scripts use it.
+#include "BitmapWriter.h"
+#include "picture/Loader.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace kestrel;
+using namespace kestrel::picture;
+using namespace kestrel::picture::test;
+
+namespace {
+
+// A 2 x 1 bitmap: red, then blue.
+QByteArray redBlueBitmap()
+{
+    return bmpFile({2, 1, 24, 0, {}, {}, 0, QByteArray("\x00\x00\xff\xff\x00\x00\x00\x00", 8)});
+}
+
+QByteArray cursorWithHotspot()
+{
+    const QByteArray pixels(4 * 4 * 4, '\xff');
+    const QByteArray mask(4 * 4, 0);
+    return iconFile({IconImage{4, 4, 3, 1, packedDib({4, 8, 32, 0, {}, {}, 0, pixels + mask}), -1}}, 2);
+}
+
+// A listening Unix socket at `path`; closed when the test ends.
+int bindSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::memcpy(address.sun_path, native.constData(), std::min(native.size(), qsizetype(sizeof address.sun_path - 1)));
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    return -1;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<QPoint>)
+
+class LoaderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(folder_.isValid()); }
+
+    void fileErrorsHaveTheirNumbers_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("text");
+        writeFile(folder_.filePath("empty.bmp"), {});
+        writeFile(folder_.filePath("notes.bmp"), "just some words");
+        QVERIFY(::mkfifo(QFile::encodeName(folder_.filePath("pipe.bmp")).constData(), 0600) == 0);
+        QTest::newRow("missing file") << folder_.filePath("none.bmp") << int(ErrFileNotFound) << "File not found";
+        QTest::newRow("missing folder") << folder_.filePath("none/a.bmp") << int(ErrPathNotFound) << "Path not found";
+        QTest::newRow("folder given as a file") << folder_.path() << int(ErrInvalidPicture) << "this is a folder, not a picture";
+        QTest::newRow("empty file") << folder_.filePath("empty.bmp") << int(ErrInvalidPicture) << "the file is empty";
+        QTest::newRow("not a picture") << folder_.filePath("notes.bmp") << int(ErrInvalidPicture)
+                                       << "the file is not a bitmap, icon, cursor or metafile";
+        QTest::newRow("named pipe, which must not block") << folder_.filePath("pipe.bmp") << int(ErrInvalidPicture)
+                                                          << "this is not a regular file";
+    }
+
+    void fileErrorsHaveTheirNumbers()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, number);
+        QFETCH(QString, text);
+        const Result<Picture> picture = loadPicture(path, DecodeLimits{}, 96);
+        QVERIFY(!picture);
+        QCOMPARE(picture.error().number, number);
+        QCOMPARE(picture.error().text, text);
+    }
+
+    // A socket cannot be opened as a file: the system answers as for a device that is gone.
+    void unreachableDeviceIsError68()
+    {
+        const int socket = bindSocket(folder_.filePath("socket.bmp"));
+        QVERIFY(socket >= 0);
+        const Result<Picture> picture = loadPicture(folder_.filePath("socket.bmp"), DecodeLimits{}, 96);
+        ::close(socket);
+        QVERIFY(!picture);
+        QCOMPARE(picture.error().number, int(ErrDeviceUnavailable));
+    }
+
+    void unreadableFileIsError70()
+    {
+        if (::geteuid() == 0)
+            QSKIP("the superuser reads every file");
+        const QString path = folder_.filePath("locked.bmp");
+        writeFile(path, redBlueBitmap());
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0) == 0);
+        const Result<Picture> picture = loadPicture(path, DecodeLimits{}, 96);
+        QVERIFY(!picture);
+        QCOMPARE(picture.error().number, int(ErrPermissionDenied));
+    }
+
+    // The bytes decide; a misleading extension changes nothing.
+    void kindComesFromTheBytes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<std::optional<QPoint>>("hotspot");
+        QTest::newRow("bitmap named .ico") << "bitmap.ico" << redBlueBitmap() << QSize(2, 1) << std::optional<QPoint>();
+        QTest::newRow("cursor named .bmp") << "cursor.bmp" << cursorWithHotspot() << QSize(4, 4) << std::optional(QPoint(3, 1));
+    }
+
+    void kindComesFromTheBytes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        QFETCH(std::optional<QPoint>, hotspot);
+        writeFile(folder_.filePath(name), bytes);
+        const Result<Picture> picture = loadPicture(folder_.filePath(name), DecodeLimits{}, 96);
+        QVERIFY2(picture, qPrintable(picture ? QString() : picture.error().text));
+        QCOMPARE(picture->naturalSize(), size);
+        QCOMPARE(picture->hotspot(), hotspot);
+    }
+
+    void renderToolDrawsAsTheViewerWould()
+    {
+        writeFile(folder_.filePath("rb.bmp"), redBlueBitmap());
+        QCOMPARE(render({folder_.filePath("rb.bmp"), folder_.filePath("natural.png")}), 0);
+        QCOMPARE(QImage(folder_.filePath("natural.png")).pixel(1, 0), qRgb(0, 0, 255));
+        // Enlarged: each source pixel becomes a sharp 2 x 2 block.
+        QCOMPARE(render({folder_.filePath("rb.bmp"), folder_.filePath("big.png"), "4x2"}), 0);
+        const QImage big(folder_.filePath("big.png"));
+        QCOMPARE(big.size(), QSize(4, 2));
+        QCOMPARE(big.pixel(1, 1), qRgb(255, 0, 0));
+        QCOMPARE(big.pixel(2, 0), qRgb(0, 0, 255));
+    }
+
+    void renderToolReportsErrors()
+    {
+        QProcess tool;
+        tool.start(QStringLiteral(KESTREL_RENDER_PATH), {folder_.filePath("none.bmp"), folder_.filePath("x.png")});
+        QVERIFY(tool.waitForFinished());
+        QCOMPARE(tool.exitCode(), 1);
+        QCOMPARE(tool.readAllStandardError().trimmed().split('\n').last(), QByteArray("Error 53: File not found"));
+    }
+
+private:
+    int render(const QStringList& arguments)
+    {
+        QProcess tool;
+        tool.start(QStringLiteral(KESTREL_RENDER_PATH), arguments);
+        if (!tool.waitForFinished())
+            return -1;
+        return tool.exitCode();
+    }
+
+    QTemporaryDir folder_;
+};
+
+QTEST_GUILESS_MAIN(LoaderTest)
+#include "LoaderTest.moc"

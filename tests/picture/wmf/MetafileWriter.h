@@ -1,0 +1,187 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRect>
+#include <QRgb>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+namespace kestrel::picture::test {
+
+// Builds small placeable metafiles record by record, for fixtures that show one fault each and
+// for the benchmark's generated picture.
+class MetafileWriter {
+public:
+    // The record functions used, by the names the metafile format gives them.
+    enum RecordFunction : std::uint16_t {
+        META_SAVEDC = 0x001E,
+        META_SETMAPMODE = 0x0103,
+        META_SETROP2 = 0x0104,
+        META_RESTOREDC = 0x0127,
+        META_SELECTOBJECT = 0x012D,
+        META_DELETEOBJECT = 0x01F0,
+        META_SETVIEWPORTORG = 0x020D,
+        META_SETVIEWPORTEXT = 0x020E,
+        META_OFFSETWINDOWORG = 0x020F,
+        META_SCALEWINDOWEXT = 0x0410,
+        META_SETBKMODE = 0x0102,
+        META_SETTEXTALIGN = 0x012E,
+        META_SETTEXTCOLOR = 0x0209,
+        META_SETWINDOWORG = 0x020B,
+        META_SETWINDOWEXT = 0x020C,
+        META_CREATEPENINDIRECT = 0x02FA,
+        META_CREATEFONTINDIRECT = 0x02FB,
+        META_CREATEBRUSHINDIRECT = 0x02FC,
+        META_POLYGON = 0x0324,
+        META_ELLIPSE = 0x0418,
+        META_RECTANGLE = 0x041B,
+        META_TEXTOUT = 0x0521,
+    };
+
+    explicit MetafileWriter(QRect bounds = QRect(0, 0, 1200, 900), int unitsPerInch = 300, int objects = 8)
+        : bounds_(bounds), unitsPerInch_(unitsPerInch), objects_(objects)
+    {
+    }
+
+    // A record of 16-bit parameters.
+    MetafileWriter& record(std::uint16_t function, std::initializer_list<int> words)
+    {
+        return record(function, std::vector<int>(words));
+    }
+
+    MetafileWriter& record(std::uint16_t function, const std::vector<int>& words)
+    {
+        put32(records_, std::uint32_t(3 + words.size()));
+        put16(records_, function);
+        for (int word : words)
+            put16(records_, std::uint16_t(word));
+        return *this;
+    }
+
+    // Bytes as they are, for records whose size field does not match their content.
+    MetafileWriter& raw(const QByteArray& bytes)
+    {
+        records_ += bytes;
+        return *this;
+    }
+
+    static std::vector<int> colorWords(QRgb color)
+    {
+        return {qRed(color) | (qGreen(color) << 8), qBlue(color)};
+    }
+
+    MetafileWriter& solidBrush(QRgb color)
+    {
+        const std::vector<int> c = colorWords(color);
+        return record(META_CREATEBRUSHINDIRECT, {0, c[0], c[1], 0});
+    }
+
+    MetafileWriter& solidPen(QRgb color, int width)
+    {
+        const std::vector<int> c = colorWords(color);
+        return record(META_CREATEPENINDIRECT, {0, width, 0, c[0], c[1]});
+    }
+
+    MetafileWriter& font(int height, const QByteArray& face)
+    {
+        std::vector<int> words = {height, 0, 0, 0, 400, 0, 0, 0};
+        appendString(words, face + QByteArray(32 - face.size(), '\0'));
+        return record(META_CREATEFONTINDIRECT, words);
+    }
+
+    MetafileWriter& rectangle(QRect r) { return record(META_RECTANGLE, corners(r)); }
+    MetafileWriter& ellipse(QRect r) { return record(META_ELLIPSE, corners(r)); }
+    MetafileWriter& select(int index) { return record(META_SELECTOBJECT, {index}); }
+
+    MetafileWriter& textOut(QPoint at, const QByteArray& text)
+    {
+        std::vector<int> words = {int(text.size())};
+        appendString(words, text);
+        words.push_back(at.y());
+        words.push_back(at.x());
+        return record(META_TEXTOUT, words);
+    }
+
+    // Without the placeable header: the picture's frame then comes from its window.
+    MetafileWriter& plain()
+    {
+        placeable_ = false;
+        return *this;
+    }
+
+    QByteArray bytes(bool withEnd = true) const
+    {
+        QByteArray body = records_;
+        if (withEnd) {
+            put32(body, 3);
+            put16(body, 0);
+        }
+        QByteArray file;
+        if (placeable_)
+            placeable(file);
+        put16(file, 1);
+        put16(file, 9);
+        put16(file, 0x0300);
+        put32(file, std::uint32_t(9 + body.size() / 2));
+        put16(file, std::uint16_t(objects_));
+        put32(file, 0);
+        put16(file, 0);
+        return file + body;
+    }
+
+private:
+    static void put16(QByteArray& out, std::uint16_t value)
+    {
+        out.append(char(value & 0xFF));
+        out.append(char(value >> 8));
+    }
+
+    static void put32(QByteArray& out, std::uint32_t value)
+    {
+        put16(out, std::uint16_t(value & 0xFFFF));
+        put16(out, std::uint16_t(value >> 16));
+    }
+
+    // Bottom, right, top, left: the order of a box in the records; right and bottom are exclusive.
+    static std::vector<int> corners(QRect r)
+    {
+        return {r.y() + r.height(), r.x() + r.width(), r.y(), r.x()};
+    }
+
+    static void appendString(std::vector<int>& words, const QByteArray& text)
+    {
+        for (qsizetype i = 0; i < text.size(); i += 2) {
+            const int low = std::uint8_t(text[i]);
+            const int high = i + 1 < text.size() ? std::uint8_t(text[i + 1]) : 0;
+            words.push_back(low | (high << 8));
+        }
+    }
+
+    void placeable(QByteArray& out) const
+    {
+        QByteArray header;
+        put32(header, 0x9AC6CDD7);
+        put16(header, 0);
+        put16(header, std::uint16_t(bounds_.left()));
+        put16(header, std::uint16_t(bounds_.top()));
+        put16(header, std::uint16_t(bounds_.left() + bounds_.width()));
+        put16(header, std::uint16_t(bounds_.top() + bounds_.height()));
+        put16(header, std::uint16_t(unitsPerInch_));
+        put32(header, 0);
+        std::uint16_t checksum = 0;
+        for (qsizetype i = 0; i < header.size(); i += 2)
+            checksum ^= std::uint16_t(std::uint8_t(header[i]) | (std::uint8_t(header[i + 1]) << 8));
+        put16(header, checksum);
+        out += header;
+    }
+
+    QRect bounds_;
+    int unitsPerInch_;
+    int objects_;
+    QByteArray records_;
+    bool placeable_ = true;
+};
+
+} // namespace kestrel::picture::test

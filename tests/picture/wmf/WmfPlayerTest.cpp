@@ -1,0 +1,436 @@
+// The metafile player against the shared corpus (every file plays or is refused cleanly, and
+// looks like at least one of the reference renders), the project-made files by what their
+// pictures must show, hostile fixtures of our own, and sharpness when enlarged.
+#include "MetafileWriter.h"
+#include "PictureTestSupport.h"
+#include "picture/wmf/WmfDecoder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QtTest>
+
+#include <map>
+
+using namespace kestrel;
+using namespace kestrel::picture;
+using kestrel::picture::test::MetafileWriter;
+
+namespace {
+
+const QString corpus = QStringLiteral(KESTREL_CORPUS_DIR "/wmf/");
+// The tests' screen, whose inches a placeable metafile is sized in.
+constexpr double kScreenDpi = 96;
+const QStringList renderers = {"wmf2gd", "wmf2eps", "wmf2svg", "imagemagick", "inkscape"};
+
+// A glance difference above this is a different picture, not a different font or smoothing.
+constexpr double kLooksAlike = 30;
+
+// Its every shape has a white brush and no pen.
+const QStringList drawsOnlyWhite = {"poi-empty-polygon-close.wmf"};
+
+// The corpus files that must be refused, with the error number.
+const std::map<QString, int> refusals = {
+    {"kestrel-bad-emf-renamed.wmf", ErrInvalidPicture}, // an enhanced metafile under the wrong name
+    {"kestrel-bad-dib.wmf", ErrCorruptPicture},         // its only drawing records are bad bitmaps
+};
+
+QByteArray readCorpusFile(const QString& name)
+{
+    QFile file(corpus + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QImage render(const Picture& picture, QSize size)
+{
+    return picture.rendered(size, Qt::white).convertToFormat(QImage::Format_RGB32);
+}
+
+// The size the reference renders were made at: fitted into 640 x 640.
+QSize referenceSize(QSize natural)
+{
+    return natural.scaled(640, 640, Qt::KeepAspectRatio);
+}
+
+// Mean grey difference (0-255) of two pictures shrunk to 32 x 32: what a glance compares.
+double glanceDifference(const QImage& a, const QImage& b)
+{
+    const QImage small = a.convertToFormat(QImage::Format_Grayscale8).scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage other = b.convertToFormat(QImage::Format_Grayscale8).scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double total = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            total += std::abs(int(small.constScanLine(y)[x]) - int(other.constScanLine(y)[x]));
+    return total / (32 * 32);
+}
+
+constexpr double kNoReference = 256;
+
+double closestReference(const QString& file, const QImage& ours)
+{
+    double best = kNoReference;
+    for (const QString& renderer : renderers) {
+        const QImage reference(corpus + "ref/" + renderer + "/" + QFileInfo(file).completeBaseName() + ".png");
+        if (!reference.isNull())
+            best = std::min(best, glanceDifference(ours, reference));
+    }
+    return best;
+}
+
+} // namespace
+
+class WmfPlayerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void corpusFile_data();
+    void corpusFile();
+    void corpusFileStaysWithinATinyPixelLimit_data() { corpusFile_data(); }
+    void corpusFileStaysWithinATinyPixelLimit();
+    void projectFileShows_data();
+    void projectFileShows();
+    void patternCellsStayDevicePixels();
+    void naturalSize_data();
+    void naturalSize();
+    void hostileFixture_data();
+    void hostileFixture();
+    void recordPastTheEndAloneIsAnError();
+    void deviceContext_data();
+    void deviceContext();
+    void enlargedPictureStaysSharp();
+};
+
+void WmfPlayerTest::corpusFile_data()
+{
+    QTest::addColumn<QString>("file");
+    const QStringList files = QDir(corpus).entryList({"*.wmf"}, QDir::Files, QDir::Name);
+    for (const QString& file : files)
+        QTest::newRow(qPrintable(file)) << file;
+}
+
+void WmfPlayerTest::corpusFile()
+{
+    QFETCH(QString, file);
+    const QByteArray bytes = readCorpusFile(file);
+    if (bytes.isEmpty())
+        QSKIP("the shared corpus is not beside the checkout");
+    const Result<Picture> picture = decodeWmf(bytes, DecodeLimits{}, kScreenDpi);
+    if (const auto refusal = refusals.find(file); refusal != refusals.end()) {
+        QVERIFY(!picture);
+        QCOMPARE(picture.error().number, refusal->second);
+        QVERIFY(!picture.error().text.isEmpty());
+        return;
+    }
+    QVERIFY2(picture, qPrintable(picture ? QString() : picture.error().text));
+    const QImage ours = render(picture.value(), referenceSize(picture->naturalSize()));
+    if (!drawsOnlyWhite.contains(file))
+        QVERIFY2(ours != render(Picture(), ours.size()), "nothing was drawn");
+    // Every renderer draws the region clipping of this one wrongly; its pixels are checked below.
+    if (file == "kestrel-clipping.wmf")
+        return;
+    const double difference = closestReference(file, ours);
+    QVERIFY2(difference == kNoReference || difference < kLooksAlike,
+             qPrintable(QStringLiteral("differs from every reference by %1").arg(difference)));
+}
+
+// Played at its natural size too, so that the bitmaps its records carry meet the tiny budget.
+void WmfPlayerTest::corpusFileStaysWithinATinyPixelLimit()
+{
+    QFETCH(QString, file);
+    const QByteArray bytes = readCorpusFile(file);
+    if (bytes.isEmpty())
+        QSKIP("the shared corpus is not beside the checkout");
+    const Result<Picture> picture = decodeWmf(bytes, test::kTinyLimits, kScreenDpi);
+    if (!picture) {
+        QVERIFY2(picture.error().number != ErrOutOfMemory, qPrintable(picture.error().text));
+        return;
+    }
+    QVERIFY(test::withinTinyLimit(picture->naturalSize()));
+    QVERIFY(!render(picture.value(), picture->naturalSize()).isNull());
+}
+
+namespace {
+
+// The project-made files are drawn at 1200 x 900, one pixel per unit of their frame.
+const QSize kUnitSize(1200, 900);
+
+constexpr QRgb kRed = 0xFFDC0000;
+constexpr QRgb kGreen = 0xFF00A000;
+constexpr QRgb kBlue = 0xFF0000DC;
+constexpr QRgb kYellow = 0xFFFFE600;
+constexpr QRgb kGrey = 0xFFBEBEBE;
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kInk = 0xFF000000;
+
+bool near(QRgb a, QRgb b)
+{
+    constexpr int tolerance = 60;
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// The part of `area` whose pixels are near `colour`.
+double share(const QImage& image, const QRect& area, QRgb colour)
+{
+    int matching = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            matching += near(image.pixel(x, y), colour) ? 1 : 0;
+    return double(matching) / (area.width() * area.height());
+}
+
+Picture decoded(const QByteArray& bytes)
+{
+    Result<Picture> picture = decodeWmf(bytes, DecodeLimits{}, kScreenDpi);
+    if (!picture)
+        qFatal("fixture refused: %s", qPrintable(picture.error().text));
+    return picture.value();
+}
+
+void addArea(const char* name, const char* file, QRect area, QRgb colour, double minimum, double maximum = 1.0)
+{
+    QTest::newRow(name) << QString::fromLatin1(file) << area << colour << minimum << maximum;
+}
+
+} // namespace
+
+void WmfPlayerTest::projectFileShows_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRgb>("colour");
+    QTest::addColumn<double>("minimum");
+    QTest::addColumn<double>("maximum");
+    const QRect point(0, 0, 1, 1);
+    addArea("flip: red square bottom left", "kestrel-window-flip.wmf", point.translated(100, 800), kRed, 1);
+    addArea("flip: green square top right", "kestrel-window-flip.wmf", point.translated(1100, 100), kGreen, 1);
+    addArea("flip: arrow shaft", "kestrel-window-flip.wmf", point.translated(600, 600), kGreen, 1);
+    addArea("flip: UP stands on its baseline", "kestrel-window-flip.wmf", QRect(800, 420, 160, 75), kBlue, 0.2);
+    addArea("flip: nothing of UP below it", "kestrel-window-flip.wmf", QRect(800, 505, 160, 60), kBlue, 0, 0);
+    addArea("clip: ring", "kestrel-clipping.wmf", point.translated(150, 150), kRed, 1);
+    addArea("clip: hole of the ring", "kestrel-clipping.wmf", point.translated(300, 300), kWhite, 1);
+    addArea("clip: L region", "kestrel-clipping.wmf", point.translated(800, 200), kBlue, 1);
+    addArea("clip: outside the L", "kestrel-clipping.wmf", point.translated(1000, 400), kWhite, 1);
+    addArea("clip: offset L", "kestrel-clipping.wmf", point.translated(800, 700), kGreen, 1);
+    addArea("clip: outside the offset L", "kestrel-clipping.wmf", point.translated(1000, 750), kWhite, 1);
+    addArea("arcs: quarter pie", "kestrel-arcs.wmf", point.translated(225, 395), kYellow, 1);
+    addArea("arcs: outside quarter pie", "kestrel-arcs.wmf", point.translated(105, 515), kWhite, 1);
+    addArea("arcs: three-quarter pie", "kestrel-arcs.wmf", point.translated(395, 515), kYellow, 1);
+    addArea("arcs: missing quarter", "kestrel-arcs.wmf", point.translated(515, 395), kWhite, 1);
+    addArea("arcs: start = end is whole", "kestrel-arcs.wmf", point.translated(685, 395), kYellow, 1);
+    addArea("arcs: far radials sweep the bottom", "kestrel-arcs.wmf", point.translated(1035, 510), kYellow, 1);
+    addArea("arcs: far radials leave the top", "kestrel-arcs.wmf", point.translated(1035, 400), kWhite, 1);
+    addArea("arcs: chord segment", "kestrel-arcs.wmf", point.translated(241, 669), kYellow, 1);
+    addArea("arcs: beyond the chord", "kestrel-arcs.wmf", point.translated(200, 700), kWhite, 1);
+    addArea("dib: quad red", "kestrel-stretchdib.wmf", point.translated(70, 90), 0xFFFF0000, 1);
+    addArea("dib: quad green", "kestrel-stretchdib.wmf", point.translated(170, 90), 0xFF00FF00, 1);
+    addArea("dib: quad blue", "kestrel-stretchdib.wmf", point.translated(70, 190), 0xFF0000FF, 1);
+    addArea("dib: quad white", "kestrel-stretchdib.wmf", point.translated(170, 190), kWhite, 1);
+    addArea("dib: top-down quad", "kestrel-stretchdib.wmf", point.translated(310, 90), 0xFFFF0000, 1);
+    addArea("dib: mirrored quad", "kestrel-stretchdib.wmf", point.translated(70, 550), 0xFF00FF00, 1);
+    addArea("dib: lower left source pixel", "kestrel-stretchdib.wmf", point.translated(360, 600), 0xFF0000FF, 1);
+    addArea("dib: xor onto yellow", "kestrel-stretchdib.wmf", point.translated(550, 550), 0xFF00E600, 1);
+    addArea("brushes: opaque hatch on yellow", "kestrel-brushes.wmf", QRect(30, 110, 150, 260), kYellow, 0.5);
+    addArea("brushes: transparent hatch on grey", "kestrel-brushes.wmf", QRect(615, 110, 150, 260), kGrey, 0.5);
+    addArea("text: opaque box", "kestrel-text.wmf", QRect(40, 300, 340, 70), kYellow, 0.6);
+    addArea("text: D at its advance", "kestrel-text.wmf", QRect(800, 300, 50, 70), kInk, 0.05);
+    addArea("text: nothing between D and x", "kestrel-text.wmf", QRect(870, 290, 120, 90), kInk, 0, 0);
+    addArea("text: x 200 units on", "kestrel-text.wmf", QRect(1000, 300, 50, 70), kInk, 0.05);
+    // Turned a quarter counter-clockwise, the text's top lies along x = 80 and it runs up from y = 850.
+    addArea("text: Up reads upwards", "kestrel-text.wmf", QRect(85, 760, 55, 85), kInk, 0.05);
+    addArea("text: nothing of Up left of its top", "kestrel-text.wmf", QRect(20, 760, 55, 85), kInk, 0, 0);
+    addArea("text: nothing of Up below its start", "kestrel-text.wmf", QRect(85, 856, 55, 40), kInk, 0, 0);
+    addArea("bad counts: rectangle after", "kestrel-bad-counts.wmf", point.translated(900, 300), kBlue, 1);
+    addArea("bad objects: rectangle", "kestrel-bad-objects.wmf", point.translated(450, 450), kGreen, 1);
+    addArea("zero size: rectangle before", "kestrel-bad-zero-size-record.wmf", point.translated(300, 300), kRed, 1);
+    addArea("bad header: ellipse", "kestrel-bad-header.wmf", point.translated(600, 450), kBlue, 1);
+    addArea("bad region: rectangle", "kestrel-bad-region.wmf", point.translated(600, 450), kRed, 1);
+    addArea("bad text: ok", "kestrel-bad-text.wmf", QRect(100, 600, 100, 80), kInk, 0.05);
+    addArea("truncated: arcs before the cut", "kestrel-bad-truncated.wmf", QRect(40, 40, 250, 250), kInk, 0.005);
+}
+
+void WmfPlayerTest::projectFileShows()
+{
+    QFETCH(QString, file);
+    QFETCH(QRect, area);
+    QFETCH(QRgb, colour);
+    QFETCH(double, minimum);
+    QFETCH(double, maximum);
+    const QByteArray bytes = readCorpusFile(file);
+    if (bytes.isEmpty())
+        QSKIP("the shared corpus is not beside the checkout");
+    const QImage image = render(decoded(bytes), kUnitSize);
+    const double found = share(image, area, colour);
+    QVERIFY2(found >= minimum && found <= maximum,
+             qPrintable(QStringLiteral("%1 of the area has the colour, expected %2 to %3").arg(found).arg(minimum).arg(maximum)));
+}
+
+// Pattern cells are device pixels: a one-pixel checker stays one pixel at twice the size.
+void WmfPlayerTest::patternCellsStayDevicePixels()
+{
+    const QByteArray bytes = readCorpusFile("kestrel-brushes.wmf");
+    if (bytes.isEmpty())
+        QSKIP("the shared corpus is not beside the checkout");
+    for (int zoom : {1, 2}) {
+        const QImage image = render(decoded(bytes), kUnitSize * zoom);
+        const QRect checker(60 * zoom, 500 * zoom, 300 * zoom, 300 * zoom);
+        int alternations = 0;
+        for (int x = checker.left(); x < checker.right(); ++x)
+            alternations += image.pixel(x, checker.center().y()) != image.pixel(x + 1, checker.center().y()) ? 1 : 0;
+        QVERIFY2(alternations > checker.width() * 9 / 10, qPrintable(QString::number(alternations)));
+    }
+}
+
+void WmfPlayerTest::naturalSize_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    const QRect box(100, 100, 200, 200);
+    QTest::newRow("placeable: 4 x 3 inches at 96 dpi") << MetafileWriter().rectangle(box).bytes() << QSize(384, 288);
+    QTest::newRow("placeable with an origin") << MetafileWriter(QRect(-500, 200, 1440, 720), 1440).rectangle(box).bytes()
+                                              << QSize(96, 48);
+    QTest::newRow("plain: the window extent")
+        << MetafileWriter().plain().record(MetafileWriter::META_SETWINDOWEXT, {400, 500}).rectangle(box).bytes() << QSize(500, 400);
+    QTest::newRow("plain without a window: what it draws")
+        << MetafileWriter().plain().record(MetafileWriter::META_CREATEPENINDIRECT, {5, 0, 0, 0, 0}).select(0).rectangle(QRect(50, 60, 300, 100)).bytes()
+        << QSize(300, 100);
+}
+
+void WmfPlayerTest::naturalSize()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QCOMPARE(decoded(bytes).naturalSize(), size);
+}
+
+// Each fixture draws a rectangle whose middle must come out in `colour`.
+void WmfPlayerTest::hostileFixture_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QRgb>("colour");
+    const QRect box(300, 200, 600, 500);
+    QByteArray pastTheEnd;
+    pastTheEnd.append("\xE8\x03\x00\x00\x1B\x04", 6); // 1000 words claimed, 6 bytes given
+    QTest::newRow("record longer than the file")
+        << MetafileWriter().solidBrush(kRed).select(0).rectangle(box).raw(pastTheEnd).bytes(false) << kRed;
+    QTest::newRow("selecting an object never created")
+        << MetafileWriter(QRect(0, 0, 1200, 900), 300, 4).solidBrush(kRed).select(0).select(3).select(40000).rectangle(box).bytes()
+        << kRed;
+    QTest::newRow("deleting one never created, then using the slot")
+        << MetafileWriter().record(MetafileWriter::META_DELETEOBJECT, {2}).solidBrush(kGreen).select(0).rectangle(box).bytes() << kGreen;
+    QTest::newRow("restoring a state never saved")
+        << MetafileWriter().solidBrush(kBlue).select(0).record(MetafileWriter::META_RESTOREDC, {-5}).record(MetafileWriter::META_RESTOREDC, {9}).rectangle(box).bytes() << kBlue;
+    QTest::newRow("zero window extent")
+        << MetafileWriter().record(MetafileWriter::META_SETWINDOWEXT, {0, 0}).solidBrush(kRed).select(0).rectangle(box).bytes() << kRed;
+}
+
+void WmfPlayerTest::hostileFixture()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QRgb, colour);
+    const QImage image = render(decoded(bytes), kUnitSize);
+    QCOMPARE(image.pixel(600, 450) | 0xFF000000, colour);
+}
+
+void WmfPlayerTest::recordPastTheEndAloneIsAnError()
+{
+    QByteArray pastTheEnd;
+    pastTheEnd.append("\xE8\x03\x00\x00\x1B\x04\x01\x00", 8);
+    const Result<Picture> picture = decodeWmf(MetafileWriter().raw(pastTheEnd).bytes(false), DecodeLimits{}, kScreenDpi);
+    QVERIFY(!picture);
+    QCOMPARE(picture.error().number, ErrCorruptPicture);
+    QVERIFY2(picture.error().text.contains("runs past the end of the file"), qPrintable(picture.error().text));
+}
+
+// Mapping, drawing modes and saved states, each shown by the colour of one pixel of a picture
+// drawn at one pixel per unit of its frame.
+void WmfPlayerTest::deviceContext_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QRgb>("colour");
+    using W = MetafileWriter;
+    const QRect whole(0, 0, 1200, 900);
+    const QRect square(0, 0, 300, 300);
+    const auto red = [] { return W().solidBrush(kRed).select(0); };
+    QTest::newRow("viewport extent halves the window")
+        << red().record(W::META_SETVIEWPORTEXT, {450, 600}).rectangle(whole).bytes() << QPoint(590, 440) << kRed;
+    QTest::newRow("viewport extent: beyond the half")
+        << red().record(W::META_SETVIEWPORTEXT, {450, 600}).rectangle(whole).bytes() << QPoint(610, 460) << kWhite;
+    QTest::newRow("viewport origin moves the picture")
+        << red().record(W::META_SETVIEWPORTORG, {450, 600}).rectangle(square).bytes() << QPoint(700, 550) << kRed;
+    QTest::newRow("window origin offset moves it too")
+        << red().record(W::META_OFFSETWINDOWORG, {-450, -600}).rectangle(square).bytes() << QPoint(700, 550) << kRed;
+    QTest::newRow("scaled window extent")
+        << red().record(W::META_SCALEWINDOWEXT, {1, 2, 1, 2}).rectangle(whole).bytes() << QPoint(610, 460) << kWhite;
+    QTest::newRow("metric mode counts y upwards") // 0.1 mm units at 300 frame units an inch
+        << red().record(W::META_SETMAPMODE, {2}).rectangle(QRect(100, -300, 200, 200)).bytes() << QPoint(236, 236) << kRed;
+    QTest::newRow("isotropic mode keeps the aspect")
+        << red()
+               .record(W::META_SETMAPMODE, {7})
+               .record(W::META_SETWINDOWEXT, {100, 100})
+               .record(W::META_SETVIEWPORTEXT, {900, 1200})
+               .rectangle(QRect(0, 0, 100, 100))
+               .bytes()
+        << QPoint(1000, 450) << kWhite;
+    QTest::newRow("not-destination mode inverts")
+        << red().rectangle(whole).record(W::META_SETROP2, {6}).rectangle(QRect(300, 200, 600, 500)).bytes() << QPoint(600, 450)
+        << qRgb(0x23, 0xFF, 0xFF);
+    QTest::newRow("no-operation mode leaves the page")
+        << red().record(W::META_SETROP2, {11}).rectangle(whole).bytes() << QPoint(600, 450) << kWhite;
+    QTest::newRow("restored state brings the brush back")
+        << red().record(W::META_SAVEDC, {}).solidBrush(kBlue).select(1).record(W::META_RESTOREDC, {-1}).rectangle(whole).bytes()
+        << QPoint(600, 450) << kRed;
+}
+
+void WmfPlayerTest::deviceContext()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QPoint, pixel);
+    QFETCH(QRgb, colour);
+    const QImage image = render(decoded(bytes), kUnitSize);
+    QVERIFY2(near(image.pixel(pixel), colour), qPrintable(QString::number(image.pixel(pixel), 16)));
+}
+
+namespace {
+
+// The longest run of pixels that are neither near white nor near black along a row: an edge
+// drawn at the target's resolution has at most a pixel or two, an enlarged bitmap about as many
+// as the zoom.
+int longestBlur(const QImage& image, int y, int from, int to)
+{
+    int longest = 0;
+    int run = 0;
+    for (int x = from; x < to; ++x) {
+        const int grey = qGray(image.pixel(x, y));
+        run = grey > 40 && grey < 215 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+} // namespace
+
+void WmfPlayerTest::enlargedPictureStaysSharp()
+{
+    const Picture picture = decoded(MetafileWriter()
+                                        .solidBrush(kInk)
+                                        .select(0)
+                                        .ellipse(QRect(100, 100, 400, 400))
+                                        .font(-200, "Sans")
+                                        .select(1)
+                                        .textOut(QPoint(600, 300), "HIH")
+                                        .bytes());
+    const QSize enlarged = picture.naturalSize() * 8; // 3072 x 2304: 2.56 pixels a unit
+    const QImage image = render(picture, enlarged);
+    const int ellipseRow = int(300 * 2.56);
+    QVERIFY2(longestBlur(image, ellipseRow, 0, int(600 * 2.56)) <= 2, "the ellipse's edge is blurred");
+    const int textRow = int(400 * 2.56);
+    QVERIFY2(share(image, QRect(int(600 * 2.56), textRow, int(500 * 2.56), 1), kInk) > 0.2, "no text drawn");
+    QVERIFY2(longestBlur(image, textRow, int(600 * 2.56), enlarged.width()) <= 2, "the text's edges are blurred");
+}
+
+QTEST_MAIN(WmfPlayerTest)
+#include "WmfPlayerTest.moc"
