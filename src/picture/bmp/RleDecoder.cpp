@@ -1,10 +1,9 @@
 #include "picture/bmp/RleDecoder.h"
 
-#include "picture/ByteReader.h"
-
 #include <QRgb>
 
 #include <algorithm>
+#include <cstring>
 
 namespace kestrel::picture {
 
@@ -17,163 +16,177 @@ constexpr std::uint8_t kDelta = 2;
 
 constexpr std::uint32_t kUndefined = 0; // transparent in premultiplied ARGB32
 
+// Plays the data through a raw cursor: every code is one bounds check on the input and one on
+// the row, however many pixels it writes, and a failure leaves the loop through a single flag.
 class RlePlayer {
 public:
     RlePlayer(const DibHeader& header, PixelCanvas& canvas)
-        : header_(header), canvas_(canvas), reader_(header.bits), name_(compressionName(header.compression))
+        : header_(header), canvas_(canvas), next_(reinterpret_cast<const uchar*>(header.bits.data())),
+          end_(next_ + header.bits.size()), palette_(header.palette.data())
     {
     }
 
     Result<RleOutcome> play();
 
 private:
-    Status step(bool& finished);
-    Status run(int count);
-    Status literal(int count);
-    Status delta();
+    bool step();
+    bool run(int count, std::uint8_t value);
+    bool literal(int count);
+    bool delta();
     void endOfLine();
-    Status checkRoom(int count, const char* what) const;
-    std::optional<std::uint32_t> readColour();
+    bool hasRoom(int count, const char* what);
+    bool fail(Error error);
+    bool failAt(const char* what);
     void fillUndefinedUntil(qint64 row, qint64 x);
-    Error corruptAt(const char* what) const;
     std::uint32_t* rowPixels(qint64 index) const { return canvas_.storedRow(index); }
+    qint64 remaining() const { return end_ - next_; }
 
     const DibHeader& header_;
     PixelCanvas& canvas_;
-    ByteReader reader_;
-    QString name_;
+    const uchar* next_;
+    const uchar* const end_;
+    const QRgb* const palette_;
     qint64 row_ = 0;
     qint64 x_ = 0;
+    bool finished_ = false;
+    std::optional<Error> failure_;
     RleOutcome outcome_;
 };
 
 Result<RleOutcome> RlePlayer::play()
 {
-    bool finished = false;
-    while (!finished) {
-        if (Status status = step(finished); !status)
-            return status.error();
+    while (step()) {
     }
+    if (failure_)
+        return *failure_;
     // Data that stops without an end-of-bitmap code leaves the rest undefined, as that code would.
     fillUndefinedUntil(canvas_.height(), 0);
     return outcome_;
 }
 
-Status RlePlayer::step(bool& finished)
+// One code; false once the data has ended or failed.
+bool RlePlayer::step()
 {
-    const std::optional<std::uint8_t> count = reader_.u8();
-    const std::optional<std::uint8_t> code = count ? reader_.u8() : std::nullopt;
-    if (!code) {
-        finished = true;
-        return {};
-    }
-    if (*count != 0)
-        return run(*count);
-    switch (*code) {
-    case kEndOfLine: endOfLine(); return {};
-    case kEndOfBitmap: finished = true; return {};
+    if (remaining() < 2)
+        return false;
+    const std::uint8_t count = next_[0];
+    const std::uint8_t code = next_[1];
+    next_ += 2;
+    if (count != 0)
+        return run(count, code);
+    switch (code) {
+    case kEndOfLine: endOfLine(); return true;
+    case kEndOfBitmap: return false;
     case kDelta: return delta();
-    default: return literal(*code);
+    default: return literal(code);
     }
 }
 
-Error RlePlayer::corruptAt(const char* what) const
+bool RlePlayer::fail(Error error)
 {
-    return Error::withText(ErrCorruptPicture, QStringLiteral("%1 %2 row %3").arg(name_, QLatin1String(what)).arg(row_));
+    failure_ = std::move(error);
+    return false;
 }
 
-Status RlePlayer::checkRoom(int count, const char* what) const
+bool RlePlayer::failAt(const char* what)
 {
-    if (row_ >= canvas_.height())
-        return Error::withText(ErrCorruptPicture, QStringLiteral("%1 data goes on past the last row").arg(name_));
-    if (x_ + count > canvas_.width())
-        return corruptAt(what);
-    return {};
+    return fail(Error::withText(ErrCorruptPicture, QStringLiteral("%1 %2 row %3")
+                                                          .arg(compressionName(header_.compression), QLatin1String(what))
+                                                          .arg(row_)));
+}
+
+bool RlePlayer::hasRoom(int count, const char* what)
+{
+    if (row_ >= canvas_.height()) [[unlikely]]
+        return fail(Error::withText(ErrCorruptPicture, QStringLiteral("%1 data goes on past the last row")
+                                                              .arg(compressionName(header_.compression))));
+    if (x_ + count > canvas_.width()) [[unlikely]]
+        return failAt(what);
+    return true;
+}
+
+// Two pixels at a time: RLE4 alternates two colours, and RLE8 is the case of two equal ones.
+void fillAlternating(std::uint32_t* target, int count, std::uint32_t first, std::uint32_t second)
+{
+    const std::uint64_t pair = std::uint64_t(second) << 32 | first;
+    int i = 0;
+    for (; i + 2 <= count; i += 2)
+        std::memcpy(target + i, &pair, sizeof pair);
+    if (i < count)
+        target[i] = first;
 }
 
 // A run repeats one value: a palette index (RLE8), two alternating indexes (RLE4) or a
-// colour (RLE24, whose colour comes after the count instead of the byte already read).
-Status RlePlayer::run(int count)
+// colour (RLE24, whose colour is the byte already read and the two after it).
+bool RlePlayer::run(int count, std::uint8_t value)
 {
-    if (Status status = checkRoom(count, "run passes the end of"); !status)
-        return status;
+    if (!hasRoom(count, "run passes the end of"))
+        return false;
     std::uint32_t* target = rowPixels(row_) + x_;
     x_ += count;
-    const std::uint8_t value = std::uint8_t(header_.bits[reader_.position() - 1]);
     switch (header_.compression) {
-    case DibCompression::Rle8: std::fill_n(target, count, header_.palette[value]); break;
-    case DibCompression::Rle4:
-        for (int i = 0; i < count; ++i)
-            target[i] = header_.palette[i % 2 == 0 ? value >> 4 : value & 0x0F];
-        break;
-    default: {
-        reader_.seek(reader_.position() - 1);
-        const std::optional<std::uint32_t> colour = readColour();
-        if (!colour)
-            return corruptAt("run colour is cut short in");
-        std::fill_n(target, count, *colour);
+    case DibCompression::Rle8: std::fill_n(target, count, palette_[value]); return true;
+    case DibCompression::Rle4: fillAlternating(target, count, palette_[value >> 4], palette_[value & 0x0F]); return true;
+    default:
+        if (remaining() < 2)
+            return failAt("run colour is cut short in");
+        std::fill_n(target, count, qRgb(next_[1], next_[0], value));
+        next_ += 2;
+        return true;
     }
-    }
-    return {};
-}
-
-std::optional<std::uint32_t> RlePlayer::readColour()
-{
-    const std::optional<QByteArrayView> bgr = reader_.bytes(3);
-    if (!bgr)
-        return std::nullopt;
-    return qRgb(std::uint8_t((*bgr)[2]), std::uint8_t((*bgr)[1]), std::uint8_t((*bgr)[0]));
 }
 
 // A literal stores each pixel: a byte (RLE8), a nibble (RLE4) or three bytes (RLE24), padded
 // to a 16-bit boundary.
-Status RlePlayer::literal(int count)
+bool RlePlayer::literal(int count)
 {
-    if (Status status = checkRoom(count, "literal passes the end of"); !status)
-        return status;
+    if (!hasRoom(count, "literal passes the end of"))
+        return false;
     qint64 bytes = count;
     if (header_.compression == DibCompression::Rle4)
         bytes = (count + 1) / 2;
     else if (header_.compression == DibCompression::Rle24)
         bytes = qint64(count) * 3;
-    const std::optional<QByteArrayView> data = reader_.bytes(bytes + bytes % 2);
-    if (!data)
-        return corruptAt("literal is cut short in");
+    if (remaining() < bytes + bytes % 2)
+        return failAt("literal is cut short in");
+    const uchar* stored = next_;
+    next_ += bytes + bytes % 2;
     std::uint32_t* target = rowPixels(row_) + x_;
     x_ += count;
-    const auto* stored = reinterpret_cast<const uchar*>(data->data());
-    const QRgb* palette = header_.palette.data();
     switch (header_.compression) {
     case DibCompression::Rle8:
         for (int i = 0; i < count; ++i)
-            target[i] = palette[stored[i]];
+            target[i] = palette_[stored[i]];
         break;
     case DibCompression::Rle4:
-        for (int i = 0; i < count; ++i)
-            target[i] = palette[i % 2 == 0 ? stored[i / 2] >> 4 : stored[i / 2] & 0x0F];
+        for (int i = 0; i + 1 < count; i += 2) {
+            target[i] = palette_[stored[i / 2] >> 4];
+            target[i + 1] = palette_[stored[i / 2] & 0x0F];
+        }
+        if (count % 2)
+            target[count - 1] = palette_[stored[count / 2] >> 4];
         break;
     default:
         for (int i = 0; i < count; ++i)
             target[i] = qRgb(stored[3 * i + 2], stored[3 * i + 1], stored[3 * i]);
         break;
     }
-    return {};
+    return true;
 }
 
-Status RlePlayer::delta()
+bool RlePlayer::delta()
 {
-    const std::optional<std::uint8_t> dx = reader_.u8();
-    const std::optional<std::uint8_t> dy = dx ? reader_.u8() : std::nullopt;
-    if (!dy)
-        return corruptAt("delta is cut short in");
-    const qint64 row = row_ + *dy;
-    const qint64 x = x_ + *dx;
+    if (remaining() < 2)
+        return failAt("delta is cut short in");
+    const qint64 row = row_ + next_[1];
+    const qint64 x = x_ + next_[0];
+    next_ += 2;
     if (x > canvas_.width())
-        return corruptAt("delta moves past the end of");
+        return failAt("delta moves past the end of");
     if (row >= canvas_.height() && (row > canvas_.height() || x > 0))
-        return corruptAt("delta moves past the last row from");
+        return failAt("delta moves past the last row from");
     fillUndefinedUntil(row, x);
-    return {};
+    return true;
 }
 
 void RlePlayer::endOfLine()
