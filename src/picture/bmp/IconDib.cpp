@@ -39,10 +39,11 @@ bool carriesAlpha(const DibHeader& header)
         return false;
     const qint64 size = std::min<qint64>(colourBitsSize(header), header.bits.size());
     const auto* bytes = reinterpret_cast<const uchar*>(header.bits.data());
-    uchar seen = 0;
-    for (qint64 i = 3; i < size; i += 4)
-        seen |= bytes[i];
-    return seen != 0;
+    for (qint64 i = 3; i < size; i += 4) {
+        if (bytes[i] != 0)
+            return true;
+    }
+    return false;
 }
 
 // Clears the pixels whose mask bit is set. Pixels that would invert the screen (mask set over
