@@ -35,6 +35,7 @@ private:
     bool delta();
     void endOfLine();
     bool hasRoom(int count, const char* what);
+    bool failForRoom(const char* what);
     bool fail(Error error);
     bool failAt(const char* what);
     void fillUndefinedUntil(qint64 row, qint64 x);
@@ -88,21 +89,27 @@ bool RlePlayer::fail(Error error)
     return false;
 }
 
-bool RlePlayer::failAt(const char* what)
+Q_DECL_COLD_FUNCTION Q_NEVER_INLINE bool RlePlayer::failAt(const char* what)
 {
     return fail(Error::withText(ErrCorruptPicture, QStringLiteral("%1 %2 row %3")
                                                           .arg(compressionName(header_.compression), QLatin1String(what))
                                                           .arg(row_)));
 }
 
-bool RlePlayer::hasRoom(int count, const char* what)
+inline bool RlePlayer::hasRoom(int count, const char* what)
 {
-    if (row_ >= canvas_.height()) [[unlikely]]
+    if (row_ < canvas_.height() && x_ + count <= canvas_.width()) [[likely]]
+        return true;
+    return failForRoom(what);
+}
+
+// Out of line, so that the checks on the hot path stay a compare and a branch.
+Q_DECL_COLD_FUNCTION Q_NEVER_INLINE bool RlePlayer::failForRoom(const char* what)
+{
+    if (row_ >= canvas_.height())
         return fail(Error::withText(ErrCorruptPicture, QStringLiteral("%1 data goes on past the last row")
-                                                              .arg(compressionName(header_.compression))));
-    if (x_ + count > canvas_.width()) [[unlikely]]
-        return failAt(what);
-    return true;
+                                                            .arg(compressionName(header_.compression))));
+    return failAt(what);
 }
 
 // Two pixels at a time: RLE4 alternates two colours, and RLE8 is the case of two equal ones.
