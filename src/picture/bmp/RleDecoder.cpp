@@ -16,13 +16,27 @@ constexpr std::uint8_t kDelta = 2;
 
 constexpr std::uint32_t kUndefined = 0; // transparent in premultiplied ARGB32
 
-// Plays the data through a raw cursor: every code is one bounds check on the input and one on
-// the row, however many pixels it writes, and a failure leaves the loop through a single flag.
+// Two pixels at a time: RLE4 runs alternate two colours, RLE8 runs are two equal ones. Runs are
+// at most 255 pixels and mostly a few, too short for a vector loop's set-up to pay.
+void fillAlternating(std::uint32_t* target, int count, std::uint32_t first, std::uint32_t second)
+{
+    const std::uint64_t pair = std::uint64_t(second) << 32 | first;
+    int i = 0;
+    for (; i + 2 <= count; i += 2)
+        std::memcpy(target + i, &pair, sizeof pair);
+    if (i < count)
+        target[i] = first;
+}
+
+// Plays the data through a raw cursor: every code costs one bounds check on the input and one
+// on the row, however many pixels it writes; the kind of compression is fixed at compile time,
+// the current row's pixels are found once per row, and a failure leaves the loop by a flag.
+template <DibCompression Kind>
 class RlePlayer {
 public:
     RlePlayer(const DibHeader& header, PixelCanvas& canvas)
-        : header_(header), canvas_(canvas), next_(reinterpret_cast<const uchar*>(header.bits.data())),
-          end_(next_ + header.bits.size()), palette_(header.palette.data())
+        : canvas_(canvas), next_(reinterpret_cast<const uchar*>(header.bits.data())), end_(next_ + header.bits.size()),
+          palette_(header.palette.data()), rowPixels_(canvas.height() > 0 ? canvas.storedRow(0) : nullptr)
     {
     }
 
@@ -39,22 +53,22 @@ private:
     bool fail(Error error);
     bool failAt(const char* what);
     void fillUndefinedUntil(qint64 row, qint64 x);
-    std::uint32_t* rowPixels(qint64 index) const { return canvas_.storedRow(index); }
+    void moveToRow(qint64 row);
     qint64 remaining() const { return end_ - next_; }
 
-    const DibHeader& header_;
     PixelCanvas& canvas_;
     const uchar* next_;
     const uchar* const end_;
     const QRgb* const palette_;
     qint64 row_ = 0;
     qint64 x_ = 0;
-    bool finished_ = false;
+    std::uint32_t* rowPixels_; // of row_, while it is a row of the picture
     std::optional<Error> failure_;
     RleOutcome outcome_;
 };
 
-Result<RleOutcome> RlePlayer::play()
+template <DibCompression Kind>
+Result<RleOutcome> RlePlayer<Kind>::play()
 {
     while (step()) {
     }
@@ -66,7 +80,8 @@ Result<RleOutcome> RlePlayer::play()
 }
 
 // One code; false once the data has ended or failed.
-bool RlePlayer::step()
+template <DibCompression Kind>
+bool RlePlayer<Kind>::step()
 {
     if (remaining() < 2)
         return false;
@@ -83,20 +98,23 @@ bool RlePlayer::step()
     }
 }
 
-bool RlePlayer::fail(Error error)
+template <DibCompression Kind>
+bool RlePlayer<Kind>::fail(Error error)
 {
     failure_ = std::move(error);
     return false;
 }
 
-Q_DECL_COLD_FUNCTION Q_NEVER_INLINE bool RlePlayer::failAt(const char* what)
+template <DibCompression Kind>
+Q_DECL_COLD_FUNCTION Q_NEVER_INLINE bool RlePlayer<Kind>::failAt(const char* what)
 {
     return fail(Error::withText(ErrCorruptPicture, QStringLiteral("%1 %2 row %3")
-                                                          .arg(compressionName(header_.compression), QLatin1String(what))
-                                                          .arg(row_)));
+                                                        .arg(compressionName(Kind), QLatin1String(what))
+                                                        .arg(row_)));
 }
 
-inline bool RlePlayer::hasRoom(int count, const char* what)
+template <DibCompression Kind>
+inline bool RlePlayer<Kind>::hasRoom(int count, const char* what)
 {
     if (row_ < canvas_.height() && x_ + count <= canvas_.width()) [[likely]]
         return true;
@@ -104,84 +122,74 @@ inline bool RlePlayer::hasRoom(int count, const char* what)
 }
 
 // Out of line, so that the checks on the hot path stay a compare and a branch.
-Q_DECL_COLD_FUNCTION Q_NEVER_INLINE bool RlePlayer::failForRoom(const char* what)
+template <DibCompression Kind>
+Q_DECL_COLD_FUNCTION Q_NEVER_INLINE bool RlePlayer<Kind>::failForRoom(const char* what)
 {
     if (row_ >= canvas_.height())
         return fail(Error::withText(ErrCorruptPicture, QStringLiteral("%1 data goes on past the last row")
-                                                            .arg(compressionName(header_.compression))));
+                                                            .arg(compressionName(Kind))));
     return failAt(what);
-}
-
-// Two pixels at a time: RLE4 alternates two colours, and RLE8 is the case of two equal ones.
-void fillAlternating(std::uint32_t* target, int count, std::uint32_t first, std::uint32_t second)
-{
-    const std::uint64_t pair = std::uint64_t(second) << 32 | first;
-    int i = 0;
-    for (; i + 2 <= count; i += 2)
-        std::memcpy(target + i, &pair, sizeof pair);
-    if (i < count)
-        target[i] = first;
 }
 
 // A run repeats one value: a palette index (RLE8), two alternating indexes (RLE4) or a
 // colour (RLE24, whose colour is the byte already read and the two after it).
-bool RlePlayer::run(int count, std::uint8_t value)
+template <DibCompression Kind>
+bool RlePlayer<Kind>::run(int count, std::uint8_t value)
 {
     if (!hasRoom(count, "run passes the end of"))
         return false;
-    std::uint32_t* target = rowPixels(row_) + x_;
+    std::uint32_t* target = rowPixels_ + x_;
     x_ += count;
-    switch (header_.compression) {
-    case DibCompression::Rle8: std::fill_n(target, count, palette_[value]); return true;
-    case DibCompression::Rle4: fillAlternating(target, count, palette_[value >> 4], palette_[value & 0x0F]); return true;
-    default:
+    if constexpr (Kind == DibCompression::Rle8) {
+        fillAlternating(target, count, palette_[value], palette_[value]);
+    } else if constexpr (Kind == DibCompression::Rle4) {
+        fillAlternating(target, count, palette_[value >> 4], palette_[value & 0x0F]);
+    } else {
         if (remaining() < 2)
             return failAt("run colour is cut short in");
         std::fill_n(target, count, qRgb(next_[1], next_[0], value));
         next_ += 2;
-        return true;
     }
+    return true;
 }
 
 // A literal stores each pixel: a byte (RLE8), a nibble (RLE4) or three bytes (RLE24), padded
 // to a 16-bit boundary.
-bool RlePlayer::literal(int count)
+template <DibCompression Kind>
+bool RlePlayer<Kind>::literal(int count)
 {
     if (!hasRoom(count, "literal passes the end of"))
         return false;
     qint64 bytes = count;
-    if (header_.compression == DibCompression::Rle4)
+    if constexpr (Kind == DibCompression::Rle4)
         bytes = (count + 1) / 2;
-    else if (header_.compression == DibCompression::Rle24)
+    else if constexpr (Kind == DibCompression::Rle24)
         bytes = qint64(count) * 3;
     if (remaining() < bytes + bytes % 2)
         return failAt("literal is cut short in");
     const uchar* stored = next_;
     next_ += bytes + bytes % 2;
-    std::uint32_t* target = rowPixels(row_) + x_;
+    std::uint32_t* target = rowPixels_ + x_;
     x_ += count;
-    switch (header_.compression) {
-    case DibCompression::Rle8:
+    if constexpr (Kind == DibCompression::Rle8) {
         for (int i = 0; i < count; ++i)
             target[i] = palette_[stored[i]];
-        break;
-    case DibCompression::Rle4:
+    } else if constexpr (Kind == DibCompression::Rle4) {
         for (int i = 0; i + 1 < count; i += 2) {
             target[i] = palette_[stored[i / 2] >> 4];
             target[i + 1] = palette_[stored[i / 2] & 0x0F];
         }
         if (count % 2)
             target[count - 1] = palette_[stored[count / 2] >> 4];
-        break;
-    default:
+    } else {
         for (int i = 0; i < count; ++i)
             target[i] = qRgb(stored[3 * i + 2], stored[3 * i + 1], stored[3 * i]);
-        break;
     }
     return true;
 }
 
-bool RlePlayer::delta()
+template <DibCompression Kind>
+bool RlePlayer<Kind>::delta()
 {
     if (remaining() < 2)
         return failAt("delta is cut short in");
@@ -196,25 +204,35 @@ bool RlePlayer::delta()
     return true;
 }
 
-void RlePlayer::endOfLine()
+template <DibCompression Kind>
+void RlePlayer<Kind>::endOfLine()
 {
     if (row_ < canvas_.height())
         fillUndefinedUntil(row_ + 1, 0);
 }
 
+template <DibCompression Kind>
+void RlePlayer<Kind>::moveToRow(qint64 row)
+{
+    row_ = row;
+    x_ = 0;
+    if (row_ < canvas_.height())
+        rowPixels_ = canvas_.storedRow(row_);
+}
+
 // Clears every pixel from the position reached up to (row, x), in storage order, and moves there.
-void RlePlayer::fillUndefinedUntil(qint64 row, qint64 x)
+template <DibCompression Kind>
+void RlePlayer<Kind>::fillUndefinedUntil(qint64 row, qint64 x)
 {
     while (row_ < row && row_ < canvas_.height()) {
         if (x_ < canvas_.width()) {
-            std::fill(rowPixels(row_) + x_, rowPixels(row_) + canvas_.width(), kUndefined);
+            std::fill(rowPixels_ + x_, rowPixels_ + canvas_.width(), kUndefined);
             outcome_.leftUndefined = true;
         }
-        ++row_;
-        x_ = 0;
+        moveToRow(row_ + 1);
     }
     if (row_ < canvas_.height() && x_ < x) {
-        std::fill(rowPixels(row_) + x_, rowPixels(row_) + x, kUndefined);
+        std::fill(rowPixels_ + x_, rowPixels_ + x, kUndefined);
         outcome_.leftUndefined = true;
     }
     x_ = std::max(x_, x);
@@ -224,7 +242,11 @@ void RlePlayer::fillUndefinedUntil(qint64 row, qint64 x)
 
 Result<RleOutcome> decodeRle(const DibHeader& header, PixelCanvas& canvas)
 {
-    return RlePlayer(header, canvas).play();
+    switch (header.compression) {
+    case DibCompression::Rle8: return RlePlayer<DibCompression::Rle8>(header, canvas).play();
+    case DibCompression::Rle4: return RlePlayer<DibCompression::Rle4>(header, canvas).play();
+    default: return RlePlayer<DibCompression::Rle24>(header, canvas).play();
+    }
 }
 
 } // namespace kestrel::picture
