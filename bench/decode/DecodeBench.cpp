@@ -63,8 +63,10 @@ QByteArray packedRows(int width, int height, int bitCount)
     return bits;
 }
 
-// Rows of a run of 12 pixels, then a literal of 6, the mix a drawing program writes.
-QByteArray rle8Rows(int width, int height)
+// Rows of a run of 12 pixels, then a literal of 6, the mix a drawing program writes. A literal
+// holds a byte per pixel in RLE8 and a nibble per pixel in RLE4 (whose runs alternate the two
+// indexes of their byte); either is padded to 16 bits.
+QByteArray runLengthRows(int width, int height, int bitsPerPixel)
 {
     QByteArray bits;
     for (int y = 0; y < height; ++y) {
@@ -76,34 +78,10 @@ QByteArray rle8Rows(int width, int height)
             const int literal = std::min(6, width - x);
             if (literal >= 3) {
                 bits.append(char(0)).append(char(literal));
-                for (int i = 0; i < literal; ++i)
-                    bits.append(char(patternAt(x + i, y)));
-                if (literal % 2)
-                    bits.append(char(0));
-                x += literal;
-            }
-        }
-        bits.append(char(0)).append(char(0));
-    }
-    return bits.append(char(0)).append(char(1));
-}
-
-// The same mix in RLE4: a run of 12 pixels alternating two indexes, then a literal of 6.
-QByteArray rle4Rows(int width, int height)
-{
-    QByteArray bits;
-    for (int y = 0; y < height; ++y) {
-        int x = 0;
-        while (x < width) {
-            const int run = std::min(12, width - x);
-            bits.append(char(run)).append(char(patternAt(x, y)));
-            x += run;
-            const int literal = std::min(6, width - x);
-            if (literal >= 3) {
-                bits.append(char(0)).append(char(literal));
-                const int bytes = (literal + 1) / 2;
+                const int pixelsPerByte = 8 / bitsPerPixel;
+                const int bytes = (literal + pixelsPerByte - 1) / pixelsPerByte;
                 for (int i = 0; i < bytes; ++i)
-                    bits.append(char(patternAt(x + 2 * i, y)));
+                    bits.append(char(patternAt(x + pixelsPerByte * i, y)));
                 if (bytes % 2)
                     bits.append(char(0));
                 x += literal;
@@ -125,8 +103,8 @@ std::vector<Input> bitmapInputs(int width, int height)
         bitmap("1-bit", {width, height, 1, 0, palette(2), {}, 0, packedRows(width, height, 1)}),
         bitmap("4-bit", {width, height, 4, 0, palette(16), {}, 0, packedRows(width, height, 4)}),
         bitmap("8-bit", {width, height, 8, 0, palette(256), {}, 0, packedRows(width, height, 8)}),
-        bitmap("RLE8", {width, height, 8, 1, palette(256), {}, 0, rle8Rows(width, height)}),
-        bitmap("RLE4", {width, height, 4, 2, palette(16), {}, 0, rle4Rows(width, height)}),
+        bitmap("RLE8", {width, height, 8, 1, palette(256), {}, 0, runLengthRows(width, height, 8)}),
+        bitmap("RLE4", {width, height, 4, 2, palette(16), {}, 0, runLengthRows(width, height, 4)}),
         bitmap("16-bit 565", {width, height, 16, 3, {}, {0xF800, 0x07E0, 0x001F}, 0, packedRows(width, height, 16)}),
         bitmap("24-bit", {width, height, 24, 0, {}, {}, 0, packedRows(width, height, 24)}),
         bitmap("32-bit bit-fields", {width, height, 32, 3, {}, {0x00FF0000, 0x0000FF00, 0x000000FF}, 0,
