@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Draws the three window icons (32 x 32, 16 colours) into resources/.
+"""Draws the three window icons (32 x 32, 16 colours) into resources/, and the program's icon for
+the desktop (PNG at the sizes desktops ask for, and SVG) into resources/desktop/icons/.
 
-Run it again after changing a drawing; the .ico files are committed so the build needs no Python.
+Run it again after changing a drawing; the files are committed so the build needs no Python.
 """
 import os
 import struct
+import zlib
 
 # The 16-colour palette every icon uses (B, G, R, 0), in the classic order.
 PALETTE = [
@@ -74,8 +76,63 @@ def ico_bytes(draw):
     return directory + image
 
 
+def png_bytes(draw, size, samples=4):
+    """The 32 x 32 drawing at `size` pixels a side, each pixel the mean of samples x samples points."""
+    rows = []
+    for y in range(size):
+        row = bytearray([0])  # no filter
+        for x in range(size):
+            red = green = blue = alpha = 0
+            for sy in range(samples):
+                for sx in range(samples):
+                    u = (x + (sx + 0.5) / samples) * 32 / size - 0.5
+                    v = (y + (sy + 0.5) / samples) * 32 / size - 0.5
+                    index = draw(u, v)
+                    if index is not None:
+                        r, g, b = PALETTE[index]
+                        red, green, blue, alpha = red + r, green + g, blue + b, alpha + 1
+            row += bytes((red // alpha, green // alpha, blue // alpha) if alpha else (0, 0, 0))
+            row.append(round(255 * alpha / samples ** 2))
+        rows.append(bytes(row))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(b"".join(rows), 9))
+            + chunk(b"IEND", b""))
+
+
+def kestrel_svg():
+    """kestrel() as vectors, on the same 32-unit grid (a pixel's centre is at x + 0.5)."""
+    def colour(index):
+        return "#%02x%02x%02x" % PALETTE[index]
+    return f"""<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">
+  <clipPath id="disc"><circle cx="16" cy="16" r="15.5"/></clipPath>
+  <g clip-path="url(#disc)">
+    <rect width="32" height="20" fill="{colour(12)}"/>
+    <rect y="20" width="32" height="12" fill="{colour(NAVY)}"/>
+    <path d="M3 -0.15 L16 7 L29 -0.15 L29 5.85 L16 13 L3 5.85 Z" fill="{colour(BROWN)}"/>
+    <rect x="13.5" y="10" width="5" height="14" fill="{colour(BROWN)}"/>
+  </g>
+</svg>
+"""
+
+
+APP_ID = "org.example.kestrel"
+DESKTOP_SIZES = (16, 32, 48, 256)
+
 if __name__ == "__main__":
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
     for name, draw in (("kestrel", kestrel), ("viewer", viewer), ("selector", selector)):
         with open(os.path.join(out, name + ".ico"), "wb") as f:
             f.write(ico_bytes(draw))
+    icons = os.path.join(out, "desktop", "icons")
+    for size in DESKTOP_SIZES:
+        folder = os.path.join(icons, f"{size}x{size}")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, APP_ID + ".png"), "wb") as f:
+            f.write(png_bytes(kestrel, size))
+    os.makedirs(os.path.join(icons, "scalable"), exist_ok=True)
+    with open(os.path.join(icons, "scalable", APP_ID + ".svg"), "w") as f:
+        f.write(kestrel_svg())

@@ -12,9 +12,10 @@ packages=(
   libbenchmark-dev                  # the benchmarks
   libspng-dev                       # PNG streams inside icons and bitmaps
   clang libclang-rt-14-dev          # the fuzzers (libFuzzer, ASan, UBSan)
-  xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils   # the end-to-end tests under Xvfb
+  xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils openbox   # the end-to-end tests under Xvfb
   fonts-dejavu-core fontconfig      # text on the buttons and in metafiles
   fonts-urw-base35 fonts-droid-fallback   # metafile fonts: Arial, Times, Courier and Symbol substitutes, CJK
+  desktop-file-utils appstream      # the install test validates the desktop entry and metainfo
 )
 
 missing=()

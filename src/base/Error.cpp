@@ -40,7 +40,8 @@ Error Error::fromErrno(int errnoValue)
 {
     switch (errnoValue) {
     case ENOENT: return fromNumber(ErrFileNotFound);
-    case ENOTDIR: return fromNumber(ErrPathNotFound);
+    case ENOTDIR:
+    case ELOOP: return fromNumber(ErrPathNotFound);
     case EACCES:
     case EPERM: return fromNumber(ErrPermissionDenied);
     case ENOMEM: return fromNumber(ErrOutOfMemory);

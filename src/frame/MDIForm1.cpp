@@ -3,6 +3,7 @@
 #include "frame/About.h"
 #include "frame/Zoom.h"
 #include "platform/Environment.h"
+#include "platform/FileDrop.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "registry/ViewerRegistry.h"
@@ -135,6 +136,8 @@ void MDIForm1::connectHandlers(QWidget* window)
     connect(cmdAbout, &QPushButton::clicked, this, &MDIForm1::cmdAbout_Click);
     connect(Command1, &QPushButton::clicked, this, &MDIForm1::Command1_Click);
     connect(FileExit, &QAction::triggered, this, &MDIForm1::FileExit_Click);
+    auto* drop = new FileDropTarget(window);
+    connect(drop, &FileDropTarget::filesDropped, this, &MDIForm1::openDroppedFiles);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     connect(escape, &QShortcut::activated, this, &MDIForm1::quitUnlessViewerHasFocus);
 }
@@ -181,6 +184,9 @@ void MDIForm1::cmdAbout_Click() { MsgBox(AboutText(), MessageInformation, AboutT
 void MDIForm1::Command1_Click() { EndProgram(); }
 
 void MDIForm1::FileExit_Click() { EndProgram(); }
+
+// Files dropped on the frame or on any viewer open as a selection in the File Selector would.
+void MDIForm1::openDroppedFiles(const QStringList& files) { ViewerRegistry::openPaths(files); }
 
 // Escape chooses "&Quit", the frame's cancel button, while the frame's own controls have the
 // keyboard; inside a viewer window it is that window's key.

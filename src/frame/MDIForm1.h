@@ -37,6 +37,7 @@ public:
     void cmdAbout_Click();
     void Command1_Click();
     void FileExit_Click();
+    void openDroppedFiles(const QStringList& files);
 
 protected:
     QWidget* CreateDesign() override;

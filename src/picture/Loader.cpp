@@ -1,12 +1,12 @@
 #include "picture/Loader.h"
 
+#include "base/NativeName.h"
 #include "picture/ByteReader.h"
 #include "picture/bmp/BmpDecoder.h"
 #include "picture/ico/IcoDecoder.h"
 #include "picture/wmf/WmfDecoder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -147,7 +147,7 @@ Result<QByteArray> readAll(int fd, qint64 size)
 
 Result<QByteArray> readPictureFile(const QString& path, qint64 maxFileBytes)
 {
-    const QByteArray nativePath = QFile::encodeName(path);
+    const QByteArray nativePath = nativeName(path);
     // Non-blocking, so that a named pipe given as a picture cannot stall the open.
     FileDescriptor file(::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)

@@ -1,57 +1,87 @@
 #include "platform/DirList.h"
 
+#include "base/NativeName.h"
 #include "platform/Environment.h"
 #include "platform/PathRules.h"
 #include "platform/Volumes.h"
 
-#include <QDir>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 namespace kestrel {
 
 namespace {
 
+constexpr int kDepthRole = Qt::UserRole + 1;
+
 // "/", "/home", "/home/a" for "/home/a".
 QStringList ancestorsAndSelf(const QString& path)
 {
-    QStringList chain;
-    for (QDir dir(path);; ) {
-        chain.prepend(dir.absolutePath());
-        if (dir.isRoot() || !dir.cdUp())
-            break;
-    }
+    const PathStyle style = nativePathStyle();
+    QStringList chain{path};
+    for (QString up = parentDirectory(path, style); up != chain.front(); up = parentDirectory(up, style))
+        chain.prepend(up);
     return chain;
 }
 
 QString labelOf(const QString& path)
 {
-    const QString name = QDir(path).dirName();
-    return name.isEmpty() ? path : name;
+    const PathStyle style = nativePathStyle();
+    return readableName(isRoot(path, style) ? path : fileNameOf(path, style));
 }
+
+// Indents each entry by its depth in the tree while its text stays the bare name, so that typing
+// a letter finds the directory that starts with it.
+class TreeIndentDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(indentOf(option, index), 0);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->rect.setLeft(option->rect.left() + indentOf(*option, index));
+    }
+
+private:
+    static int indentOf(const QStyleOptionViewItem& option, const QModelIndex& index)
+    {
+        return index.data(kDepthRole).toInt() * 2 * option.fontMetrics.horizontalAdvance(u' ');
+    }
+};
 
 } // namespace
 
 DirList::DirList(QWidget* parent) : QListWidget(parent)
 {
+    setItemDelegate(new TreeIndentDelegate(this));
     (void)SetPath(CurDir());
 }
 
-QString DirList::directoryFor(const QString& text) const
+Result<QString> DirList::directoryFor(const QString& text) const
 {
-    if (const std::optional<Volume> drive = volumeWithDriveText(text))
-        return currentDirectoryOn(*drive);
+    if (isDriveText(text))
+        return openableDirectoryOfDrive(text);
     return absoluteDirectory(text, path_);
 }
 
 Status DirList::SetPath(const QString& text)
 {
-    const QString directory = directoryFor(text);
-    if (directory == path_)
+    const VolumeSnapshot sameVolumes;
+    const Result<QString> directory = directoryFor(text);
+    if (!directory)
+        return directory.error();
+    if (directory.value() == path_)
         return Status::success();
-    if (Status reachable = checkDirectory(directory); !reachable)
+    if (Status reachable = checkDirectory(directory.value()); !reachable)
         return reachable;
-    path_ = directory;
+    path_ = directory.value();
     recordCurrentDirectory(path_);
     fill();
     emit changed();
@@ -80,20 +110,23 @@ void DirList::fill()
         addEntry(chain[depth], labelOf(chain[depth]), depth, true);
     setCurrentRow(count() - 1);
     for (const QString& name : directoryEntries(path_, EntryKind::Directories))
-        addEntry(joinPath(path_, name, nativePathStyle()), name, int(chain.size()), false);
+        addEntry(joinPath(path_, name, nativePathStyle()), readableName(name), int(chain.size()), false);
 }
 
 void DirList::addEntry(const QString& path, const QString& label, int depth, bool open)
 {
     const QStyle::StandardPixmap icon = open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon;
-    auto* entry = new QListWidgetItem(style()->standardIcon(icon), QString(depth * 2, u' ') + label, this);
+    auto* entry = new QListWidgetItem(style()->standardIcon(icon), label, this);
     entry->setData(Qt::UserRole, path);
+    entry->setData(kDepthRole, depth);
 }
 
 void DirList::OpenHighlighted()
 {
-    if (!SetPath(HighlightedPath()))
+    if (const Status opened = SetPath(HighlightedPath()); !opened) {
         fill();
+        emit openFailed(opened.error());
+    }
 }
 
 void DirList::mouseDoubleClickEvent(QMouseEvent* event)

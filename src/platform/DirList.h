@@ -26,20 +26,21 @@ public:
     // The full path of the highlighted entry (the open directory when none is highlighted).
     QString HighlightedPath() const;
     // Opens the highlighted entry, as a double-click does. A directory that has gone or closed
-    // since the list was filled stays shut, and the list is filled afresh so that what it shows
-    // is true again.
+    // since the list was filled stays shut: the list is filled afresh so that what it shows is
+    // true again, and openFailed tells why.
     void OpenHighlighted();
     // The full paths of the entries, in list order.
     QStringList EntryPaths() const;
 
 signals:
     void changed();
+    void openFailed(const kestrel::Error& error);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    QString directoryFor(const QString& text) const;
+    Result<QString> directoryFor(const QString& text) const;
     void fill();
     void addEntry(const QString& path, const QString& label, int depth, bool open);
 

@@ -4,7 +4,9 @@
 #include "platform/Volumes.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 
 namespace kestrel {
 
@@ -14,6 +16,8 @@ Result<QString> driveTextFor(const QString& textOrPath)
 {
     if (volumeWithDriveText(textOrPath))
         return textOrPath;
+    if (isDriveText(textOrPath))
+        return Error::fromNumber(ErrDeviceUnavailable);
     const Result<Volume> volume = volumeOfPath(QDir::cleanPath(textOrPath));
     if (!volume)
         return volume.error();
@@ -41,12 +45,30 @@ void DriveList::Refresh()
 
 void DriveList::showPopup()
 {
+    const VolumeSnapshot sameVolumes;
     Refresh();
     QComboBox::showPopup();
 }
 
+// The keys and the wheel choose among the volumes there are now, with the drive change that
+// follows answered from the same reading.
+void DriveList::keyPressEvent(QKeyEvent* event)
+{
+    const VolumeSnapshot sameVolumes;
+    Refresh();
+    QComboBox::keyPressEvent(event);
+}
+
+void DriveList::wheelEvent(QWheelEvent* event)
+{
+    const VolumeSnapshot sameVolumes;
+    Refresh();
+    QComboBox::wheelEvent(event);
+}
+
 Status DriveList::SetDrive(const QString& textOrPath)
 {
+    const VolumeSnapshot sameVolumes;
     const Result<QString> text = driveTextFor(textOrPath);
     if (!text)
         return text.error();
@@ -61,6 +83,7 @@ Status DriveList::SetDrive(const QString& textOrPath)
 
 void DriveList::onIndexChanged(int index)
 {
+    const VolumeSnapshot sameVolumes;
     const QString text = itemText(index);
     if (index < 0 || text == shown_)
         return;

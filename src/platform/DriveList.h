@@ -21,10 +21,15 @@ public:
     // ready can be shown; only opening a directory on it fails. Error 68 when the volume is gone.
     Status SetDrive(const QString& textOrPath);
 
-    // Lists the volumes afresh, so that one mounted since shows up.
+    // Lists the volumes afresh, so that one mounted since shows up; the drop-down, the keys and
+    // the wheel do so before they choose.
     void Refresh();
 
     void showPopup() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 signals:
     void changed();

@@ -23,15 +23,18 @@ public:
     // pattern stands for "*.*".
     void SetPattern(const QString& pattern);
 
-    // The current entry's name, empty when there is none.
+    // The current entry's name as shown, empty when there is none.
     QString FileName() const;
-    // A text with a directory part moves the list there: to the whole text when it names a
-    // directory, otherwise to the part before the last separator, and what follows is applied as
-    // below; a text with wildcards becomes the pattern; a plain name makes the matching entry
-    // current and the only one selected, an exact match before one that differs in letter case.
+    // A text that names a directory (relative or absolute, with or without a trailing separator)
+    // moves the list there; another text with a directory part moves the list to the part before
+    // the last separator, and what follows is applied as below; a text with wildcards becomes the
+    // pattern; a plain name makes the matching entry current and the only one selected, an exact
+    // match before one as shown and one that differs in letter case.
     // Errors: those of SetPath, file not found, bad file name for an empty text.
     Status SetFileName(const QString& text);
 
+    // The entries' names in list order, each with its own bytes (see NativeName.h); the list
+    // shows them readably.
     QStringList Entries() const;
     QStringList SelectedEntries() const;
     bool HasCurrentEntry() const { return currentRow() >= 0; }
@@ -49,13 +52,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    static constexpr int kOwnNameRole = Qt::UserRole;
+
     void fill();
     Status applyName(const QString& name);
     int rowOfName(const QString& name) const;
+    QString nameAt(int row) const;
 
     QString path_;
     QString pattern_ = QStringLiteral("*.*");
     bool pressedOnEntry_ = false;
+    bool selectionTouched_ = false;
 };
 
 } // namespace kestrel

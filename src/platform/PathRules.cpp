@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace kestrel {
 
 PathStyle nativePathStyle()
@@ -36,6 +38,17 @@ QString directoryPrefix(const QString& directory, PathStyle style)
 QString joinPath(const QString& directory, const QString& name, PathStyle style)
 {
     return directoryPrefix(directory, style) + name;
+}
+
+QString parentDirectory(const QString& directory, PathStyle style)
+{
+    if (isRoot(directory, style))
+        return directory;
+    const qsizetype last = directory.lastIndexOf(separatorOf(style));
+    const qsizetype rootLength = style == PathStyle::Windows ? 3 : 1;
+    if (last < 0)
+        return directory;
+    return directory.left(std::max(last, rootLength));
 }
 
 QString fileNameOf(const QString& path, PathStyle style)

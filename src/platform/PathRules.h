@@ -21,6 +21,9 @@ QString directoryPrefix(const QString& directory, PathStyle style);
 // directoryPrefix(directory) directly followed by the name.
 QString joinPath(const QString& directory, const QString& name, PathStyle style);
 
+// The directory one level up; a root is its own parent.
+QString parentDirectory(const QString& directory, PathStyle style);
+
 // The text after the last separator; a text without a separator gives an empty name.
 QString fileNameOf(const QString& path, PathStyle style);
 // Whether the text names a directory as well as a name (it holds a separator).

@@ -1,13 +1,12 @@
 #include "platform/Volumes.h"
 
+#include "base/NativeName.h"
 #include "platform/Environment.h"
+#include "platform/MountTable.h"
+#include "platform/PathRules.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QMap>
-#include <QSet>
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,28 +18,21 @@ namespace kestrel {
 
 namespace {
 
-QString volumeName(const QStorageInfo& storage)
+// Whether the mount path covers the path in whole components ("/media/usb" is not a prefix of
+// "/media/usb2").
+bool covers(const QString& mountPath, const QString& path)
 {
-    if (!storage.name().isEmpty())
-        return storage.name();
-    const QString device = QFileInfo(QString::fromLocal8Bit(storage.device())).fileName();
-    return device.isEmpty() ? QString::fromLocal8Bit(storage.fileSystemType()) : device;
-}
-
-std::vector<Volume> hostVolumes()
-{
-    std::vector<Volume> volumes;
-    for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
-        if (storage.isValid())
-            volumes.push_back(Volume{storage.rootPath(), volumeName(storage), storage.isReady()});
-    }
-    return volumes;
+    if (!path.startsWith(mountPath))
+        return false;
+    return path.size() == mountPath.size() || mountPath.endsWith(u'/') || path.at(mountPath.size()) == u'/';
 }
 
 struct VolumeState {
     VolumeSource source;
-    QSet<QString> seenMountPaths;
+    QMap<QString, Volume> seen; // by mount path
     QMap<QString, QString> currentDirectories;
+    int snapshotDepth = 0;
+    std::optional<std::vector<Volume>> snapshot;
 };
 
 VolumeState& state()
@@ -56,15 +48,6 @@ bool rootFirst(const Volume& a, const Volume& b)
     if (aRoot != bRoot)
         return aRoot;
     return a.mountPath < b.mountPath;
-}
-
-// Whether the mount path covers the path in whole components ("/media/usb" is not a prefix of
-// "/media/usb2").
-bool covers(const QString& mountPath, const QString& path)
-{
-    if (!path.startsWith(mountPath))
-        return false;
-    return path.size() == mountPath.size() || mountPath.endsWith(u'/') || path.at(mountPath.size()) == u'/';
 }
 
 qsizetype longestCoveringMount(const QList<QString>& mountPaths, const QString& path)
@@ -96,25 +79,51 @@ Status statusFromErrno(int errnoValue)
     }
 }
 
+// The system calls would stop reading at a NUL and look at another file than named.
+bool holdsNul(const QString& path) { return path.contains(QChar(0)); }
+
 Status openAndListable(const QString& directory)
 {
-    const QByteArray encoded = QFile::encodeName(directory);
+    const QByteArray native = nativeName(directory);
     struct stat info {};
-    if (::stat(encoded.constData(), &info) != 0)
+    if (::stat(native.constData(), &info) != 0)
         return statusFromErrno(errno);
     if (!S_ISDIR(info.st_mode))
         return Error::fromNumber(ErrPathNotFound);
-    DIR* handle = ::opendir(encoded.constData());
+    DIR* handle = ::opendir(native.constData());
     if (!handle)
         return statusFromErrno(errno);
     ::closedir(handle);
     return Status::success();
 }
 
-bool byNameIgnoringCase(const QString& a, const QString& b)
+// What an entry is, following symbolic links; nothing for devices, sockets, pipes and broken links.
+std::optional<EntryKind> kindOf(int directoryFd, const dirent& entry)
 {
-    const int folded = a.compare(b, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a < b;
+    unsigned char type = entry.d_type;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+        struct stat info {};
+        if (::fstatat(directoryFd, entry.d_name, &info, 0) != 0)
+            return std::nullopt;
+        type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    if (type == DT_DIR)
+        return EntryKind::Directories;
+    if (type == DT_REG)
+        return EntryKind::Files;
+    return std::nullopt;
+}
+
+// Folding each name once, not at every comparison, keeps sorting a large directory quick.
+void sortByNameIgnoringCase(QStringList& names)
+{
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(std::size_t(names.size()));
+    for (QString& name : names)
+        keyed.emplace_back(name.toCaseFolded(), std::move(name));
+    std::sort(keyed.begin(), keyed.end());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        names[i] = std::move(keyed[std::size_t(i)].second);
 }
 
 } // namespace
@@ -123,18 +132,31 @@ void setVolumeSource(VolumeSource source)
 {
     VolumeState& volumes = state();
     volumes.source = std::move(source);
-    volumes.seenMountPaths.clear();
+    volumes.seen.clear();
     volumes.currentDirectories.clear();
+    volumes.snapshot.reset();
 }
 
 std::vector<Volume> mountedVolumes()
 {
     VolumeState& volumes = state();
+    if (volumes.snapshot)
+        return *volumes.snapshot;
     std::vector<Volume> found = volumes.source ? volumes.source() : hostVolumes();
     std::sort(found.begin(), found.end(), rootFirst);
     for (const Volume& volume : found)
-        volumes.seenMountPaths.insert(volume.mountPath);
+        volumes.seen.insert(volume.mountPath, volume);
+    if (volumes.snapshotDepth > 0)
+        volumes.snapshot = found;
     return found;
+}
+
+VolumeSnapshot::VolumeSnapshot() { ++state().snapshotDepth; }
+
+VolumeSnapshot::~VolumeSnapshot()
+{
+    if (--state().snapshotDepth == 0)
+        state().snapshot.reset();
 }
 
 QString driveText(const Volume& volume)
@@ -151,11 +173,19 @@ std::optional<Volume> volumeWithDriveText(const QString& text)
     return std::nullopt;
 }
 
+bool isDriveText(const QString& text)
+{
+    if (volumeWithDriveText(text))
+        return true;
+    const QList<Volume> seen = state().seen.values();
+    return std::any_of(seen.begin(), seen.end(), [&](const Volume& volume) { return driveText(volume) == text; });
+}
+
 Result<Volume> volumeOfPath(const QString& path)
 {
     const std::vector<Volume> volumes = mountedVolumes();
     const Volume* volume = coveringVolume(volumes, path);
-    const qsizetype seen = longestCoveringMount(state().seenMountPaths.values(), path);
+    const qsizetype seen = longestCoveringMount(state().seen.keys(), path);
     if (!volume || !volume->ready || seen > volume->mountPath.size())
         return Error::fromNumber(ErrDeviceUnavailable);
     return *volume;
@@ -179,6 +209,22 @@ void recordCurrentDirectory(const QString& directory)
         state().currentDirectories.insert(volume->mountPath, directory);
 }
 
+Result<QString> openableDirectoryOfDrive(const QString& text)
+{
+    const std::optional<Volume> volume = volumeWithDriveText(text);
+    if (!volume || !volume->ready)
+        return Error::fromNumber(ErrDeviceUnavailable);
+    for (QString directory = currentDirectoryOn(*volume);;) {
+        const Status status = checkDirectory(directory);
+        if (status)
+            return directory;
+        const QString up = parentDirectory(directory, nativePathStyle());
+        if (status.error().number == ErrDeviceUnavailable || directory == volume->mountPath || up == directory)
+            return status.error();
+        directory = up;
+    }
+}
+
 QString absoluteDirectory(const QString& text, const QString& base)
 {
     return QDir::cleanPath(QDir(base).absoluteFilePath(text));
@@ -186,21 +232,34 @@ QString absoluteDirectory(const QString& text, const QString& base)
 
 Status checkDirectory(const QString& directory)
 {
-    // The system calls would stop reading at a NUL and look at another directory than named.
-    if (directory.contains(QChar(0)))
+    if (holdsNul(directory))
         return Error::fromNumber(ErrBadFileName);
     if (const Result<Volume> volume = volumeOfPath(directory); !volume)
         return volume.error();
     return openAndListable(directory);
 }
 
+bool isDirectory(const QString& path)
+{
+    struct stat info {};
+    return !holdsNul(path) && ::stat(nativeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 QStringList directoryEntries(const QString& directory, EntryKind kind)
 {
-    const QDir::Filters filters = kind == EntryKind::Directories
-                                      ? QDir::Dirs | QDir::NoDotAndDotDot
-                                      : QDir::Files | QDir::Hidden;
-    QStringList names = QDir(directory).entryList(filters, QDir::Unsorted);
-    std::sort(names.begin(), names.end(), byNameIgnoringCase);
+    QStringList names;
+    DIR* handle = holdsNul(directory) ? nullptr : ::opendir(nativeName(directory).constData());
+    if (!handle)
+        return names;
+    while (const dirent* entry = ::readdir(handle)) {
+        const QByteArrayView name(entry->d_name);
+        if (name == "." || name == ".." || (kind == EntryKind::Directories && name.startsWith('.')))
+            continue;
+        if (kindOf(::dirfd(handle), *entry) == kind)
+            names << nameFromNative(name);
+    }
+    ::closedir(handle);
+    sortByNameIgnoringCase(names);
     return names;
 }
 

@@ -27,13 +27,26 @@ struct Volume {
 using VolumeSource = std::function<std::vector<Volume>()>;
 void setVolumeSource(VolumeSource source);
 
-// The volumes, the root first, then by mount path.
+// The volumes, the root first, then by mount path. The host's come from one reading of its
+// mount table; none of them is asked anything (a stalled network mount would freeze the caller).
 std::vector<Volume> mountedVolumes();
+
+// While one lives, every question about volumes is answered from one reading of the volumes, so
+// that a navigation reads the mount table once however many handlers it runs. They nest.
+class VolumeSnapshot {
+public:
+    VolumeSnapshot();
+    ~VolumeSnapshot();
+    VolumeSnapshot(const VolumeSnapshot&) = delete;
+    VolumeSnapshot& operator=(const VolumeSnapshot&) = delete;
+};
 
 // A drive's text: its mount path and its name in brackets ("/media/usb [KINGSTON]"), so that it
 // never reads as a plain directory.
 QString driveText(const Volume& volume);
 std::optional<Volume> volumeWithDriveText(const QString& text);
+// Whether the text is the drive text of a volume mounted now or seen in this run.
+bool isDriveText(const QString& text);
 
 // The volume whose mount path matches the most whole components of an absolute path.
 // Error 68 when that volume is not ready, or when the path lies on a volume seen in this run
@@ -44,6 +57,10 @@ Result<Volume> volumeOfPath(const QString& path);
 // lies there, otherwise the volume's root.
 QString currentDirectoryOn(const Volume& volume);
 void recordCurrentDirectory(const QString& directory);
+// Where choosing the drive of this text goes: its current directory, or when that cannot be
+// opened any more (deleted, say) its nearest ancestor that can, the volume's root at the least.
+// Error 68 when the volume itself cannot be reached or has gone.
+Result<QString> openableDirectoryOfDrive(const QString& text);
 
 // A typed directory made absolute against base and cleaned (no trailing separator unless root).
 QString absoluteDirectory(const QString& text, const QString& base);
@@ -51,11 +68,12 @@ QString absoluteDirectory(const QString& text, const QString& base);
 // Whether the directory can be opened and listed: 68 when its volume cannot be reached,
 // path not found, permission denied.
 Status checkDirectory(const QString& directory);
+bool isDirectory(const QString& path);
 
 enum class EntryKind { Directories, Files };
 // The names of a directory's subdirectories (hidden ones left out) or of its files (hidden ones
 // included; devices, sockets and pipes left out, as no picture can be read from them), sorted by
-// name without regard to letter case.
+// name without regard to letter case. Names keep their own bytes (see NativeName.h).
 QStringList directoryEntries(const QString& directory, EntryKind kind);
 
 } // namespace kestrel

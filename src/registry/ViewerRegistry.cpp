@@ -1,6 +1,7 @@
 #include "registry/ViewerRegistry.h"
 
 #include "base/Error.h"
+#include "base/NativeName.h"
 #include "frame/MDIForm1.h"
 #include "picture/Loader.h"
 #include "platform/MessageBox.h"
@@ -10,6 +11,7 @@
 #include "viewer/ViewerType.h"
 
 #include <QAction>
+#include <QCoreApplication>
 
 using namespace kestrel;
 
@@ -55,7 +57,8 @@ namespace {
 
 void reportLoadFailure(const QString& path, const Error& error)
 {
-    MsgBox(QStringLiteral("Error %1 loading %2: %3").arg(error.number).arg(path, error.text), MessageWarning);
+    MsgBox(QStringLiteral("Error %1 loading %2: %3").arg(error.number).arg(readableName(path), error.text),
+           MessageWarning);
 }
 
 bool namesABitmap(const QString& fileName) { return fileName.right(3).toUpper() == QLatin1String("BMP"); }
@@ -74,18 +77,33 @@ void OpenFiles()
 {
     if (RunFileSelector() == FlagFalse)
         return;
+    openPaths(SelectedFiles);
+}
+
+void openPaths(QStringList paths)
+{
     MDIForm1& frame = MDIForm1::instance();
+    // A drop can arrive while a long list is opening; the outermost call owns the pointer.
+    static int openingDepth = 0;
+    ++openingDepth;
     frame.SetPointer(MousePointer::Hourglass);
-    const QStringList files = SelectedFiles;
-    for (const QString& path : files) {
+    for (const QString& path : paths) {
         const SlotNumber slot = AllocateViewerSlot();
-        if (slot < 0) {
+        if (slot < 0)
             reportLoadFailure(path, Error::fromNumber(ErrTooManyViewers));
-            continue;
-        }
-        LoadViewer(slot, path);
+        else
+            LoadViewer(slot, path);
+        // Paints and the window manager's questions are answered between files, so a long list
+        // leaves a live frame under the hourglass; the user's input waits for the end.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    frame.SetPointer(MousePointer::Default);
+    if (--openingDepth == 0)
+        frame.SetPointer(MousePointer::Default);
+}
+
+Result<picture::Picture> loadPictureFile(const QString& path)
+{
+    return picture::loadPicture(path, picture::DecodeLimits{}, screenDotsPerInch());
 }
 
 void LoadViewer(SlotNumber slot, const QString& path)
@@ -93,7 +111,7 @@ void LoadViewer(SlotNumber slot, const QString& path)
     // The viewer opens before the file is read, so that it takes its place in the cascade
     // whether or not the file loads.
     ViewerType& viewer = openViewer(slot);
-    Result<picture::Picture> loaded = picture::loadPicture(path, picture::DecodeLimits{}, screenDotsPerInch());
+    Result<picture::Picture> loaded = loadPictureFile(path);
     if (!loaded) {
         reportLoadFailure(path, loaded.error());
         viewer.Unload();
@@ -101,6 +119,7 @@ void LoadViewer(SlotNumber slot, const QString& path)
         return;
     }
     ShowPicture(slot, loaded.value(), path);
+    viewer.watchPictureFile(path);
 }
 
 void ShowPicture(SlotNumber slot, const picture::Picture& picture, const QString& path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Error.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -39,9 +41,15 @@ ViewerType& ViewerAt(SlotNumber slot);
 SlotNumber AllocateViewerSlot();
 void CloseAllViewers();
 void OpenFiles();
-// Opens the slot's viewer and shows the picture in the file at `path`; a file that does not
-// load is reported, and the viewer closed and its slot given back.
+// Opens each path in a viewer of its own, in the order given, under the hourglass, as the Open
+// command does with the files chosen in the File Selector (command-line files and drops too).
+void openPaths(QStringList paths);
+// Opens the slot's viewer and shows the picture in the file at `path`, shown again whenever the
+// file changes; a file that does not load is reported, and the viewer closed and its slot given
+// back.
 void LoadViewer(SlotNumber slot, const QString& path);
+// The picture in the file at `path`, decoded under the viewer's limits at the screen's dpi.
+kestrel::Result<kestrel::picture::Picture> loadPictureFile(const QString& path);
 // Shows a loaded picture in the slot's viewer, opening it first unless it is open, as the file
 // at `path`: the path in the image's tag, the file name in the caption and the Edit command.
 void ShowPicture(SlotNumber slot, const kestrel::picture::Picture& picture, const QString& path);

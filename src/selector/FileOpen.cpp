@@ -1,5 +1,6 @@
 #include "selector/FileOpen.h"
 
+#include "base/NativeName.h"
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
 #include "platform/PathRules.h"
@@ -33,7 +34,7 @@ bool isEnter(const QKeyEvent* key)
 // the button that has the focus; everywhere else the focused control's own handler decides.
 class SelectorDialog : public QDialog {
 public:
-    explicit SelectorDialog(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+    SelectorDialog(std::function<void()> cancel, QWidget* owner) : QDialog(owner), cancel_(std::move(cancel)) {}
 
     void reject() override { cancel_(); }
 
@@ -86,6 +87,17 @@ void storeByFillingRule(QStringList& target, const QStringList& selectedNames, c
         target << prefix + name;
 }
 
+// The dialog belongs to the frame, so that a window manager keeps it above the frame and
+// minimizes the two together: never the dialog alone, leaving a frame that it blocks.
+QWidget* frameWindow()
+{
+    for (Form* form : LoadedForms()) {
+        if (form->IsMdiFrame())
+            return form->window();
+    }
+    return nullptr;
+}
+
 void reportStartFailure(const Error& error)
 {
     MsgBox(QStringLiteral("Error %1 getting filename(s): %2").arg(error.number).arg(error.text), MessageWarning);
@@ -95,7 +107,7 @@ void reportStartFailure(const Error& error)
 
 QWidget* FileOpen::CreateDesign()
 {
-    auto* dialog = new SelectorDialog([this] { Command2_Click(); });
+    auto* dialog = new SelectorDialog([this] { Command2_Click(); }, frameWindow());
     dialog->setObjectName(QStringLiteral("FileOpen"));
     dialog->setWindowTitle(QStringLiteral("File Selector"));
     dialog->setWindowIcon(QIcon(QStringLiteral(":/selector.ico")));
@@ -112,6 +124,8 @@ void FileOpen::createControls(QWidget* dialog)
 {
     Text1 = place(new QLineEdit(QStringLiteral("Text1"), dialog), "Text1", 60, 60, 4395, 330);
     Label1 = place(new QLabel(QStringLiteral("Label1"), dialog), "Label1", 60, 420, 4395, 195);
+    // Names from the file system are never markup.
+    Label1->setTextFormat(Qt::PlainText);
     Dir1 = place(new DirList(dialog), "Dir1", 60, 660, 2055, 2055);
     File1 = place(new FileList(dialog), "File1", 2280, 660, 2175, 1815);
     Drive1 = place(new DriveList(dialog), "Drive1", 60, 2910, 2055, 315);
@@ -131,6 +145,7 @@ void FileOpen::connectHandlers()
 {
     connect(Combo1, &QComboBox::activated, this, &FileOpen::Combo1_Click);
     connect(Dir1, &DirList::changed, this, &FileOpen::Dir1_Change);
+    connect(Dir1, &DirList::openFailed, this, &FileOpen::reportFileError);
     connect(Drive1, &DriveList::changed, this, &FileOpen::Drive1_Change);
     connect(File1, &FileList::patternChanged, this, &FileOpen::File1_PatternChange);
     connect(File1, &FileList::pathChanged, this, &FileOpen::File1_PathChange);
@@ -201,7 +216,7 @@ bool FileOpen::consumeEnter(QObject* watched, QEvent* event)
 
 void FileOpen::showPathLine(const QString& directory)
 {
-    Label1->setText(joinPath(directory, File1->Pattern(), nativePathStyle()));
+    Label1->setText(readableName(joinPath(directory, File1->Pattern(), nativePathStyle())));
 }
 
 // Focus asked for while the dialog is being prepared, before it shows, must do nothing.
@@ -280,7 +295,7 @@ void FileOpen::File1_Click()
     if (selected.isEmpty())
         Text1->setText(File1->FileName());
     else
-        Text1->setText(ViewerRegistry::SelectedFiles.join(u' '));
+        Text1->setText(readableName(ViewerRegistry::SelectedFiles.join(u' ')));
 }
 
 void FileOpen::Text1_Enter()
@@ -298,14 +313,14 @@ void FileOpen::Text1_Enter()
         return;
     }
     if (const Status applied = File1->SetFileName(typed); !applied)
-        reportTypedEntryFailure(applied.error());
+        reportFileError(applied.error());
     Text1->selectAll();
     focusEntryBox();
     if (File1->HasCurrentEntry() && File1->FileName() == Text1->text())
         Command1_Click();
 }
 
-void FileOpen::reportTypedEntryFailure(const Error& error)
+void FileOpen::reportFileError(const Error& error)
 {
     if (error.number == ErrDeviceUnavailable)
         MsgBox(error.text + QStringLiteral(". No disk in drive?"), MessageWarning, QStringLiteral("Drive Error"));

@@ -56,7 +56,8 @@ private:
     void centreOnScreen();
     void showPathLine(const QString& directory);
     void focusEntryBox();
-    void reportTypedEntryFailure(const kestrel::Error& error);
+    // A typed entry or a directory that cannot be applied or opened.
+    void reportFileError(const kestrel::Error& error);
     bool consumeEnter(QObject* watched, QEvent* event);
 };
 

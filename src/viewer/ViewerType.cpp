@@ -34,6 +34,9 @@ QWidget* ViewerType::CreateDesign()
     Image1->SetHeight(495);
     connect(Image1, &ImageControl::DblClick, this, [this] { SetWindowState(StateMaximized); });
 
+    pictureWatch_ = new FileWatch(client_);
+    connect(pictureWatch_, &FileWatch::changed, this, &ViewerType::reloadPicture);
+
     createMenus(client_);
     return client_;
 }
@@ -105,6 +108,7 @@ void ViewerType::FormUnload()
     const int slot = Tag.toInt(&isNumber);
     if (isNumber && slot >= 0 && std::size_t(slot) < ViewerRegistry::SlotInUse.size())
         ViewerRegistry::SlotInUse[std::size_t(slot)] = FlagFalse;
+    pictureWatch_->stop();
     if (LoadedForms().size() == 2)
         MDIForm1::instance().SetZoomButtonsEnabled(false);
 }
@@ -117,6 +121,8 @@ bool ViewerType::eventFilter(QObject* watched, QEvent* event)
     }
     return MdiChildForm::eventFilter(watched, event);
 }
+
+void ViewerType::watchPictureFile(const QString& path) { pictureWatch_->watch(path); }
 
 void ViewerType::FileOpen_Click() { ViewerRegistry::OpenFiles(); }
 
@@ -136,6 +142,18 @@ void ViewerType::WindowMain_Click()
 void ViewerType::WindowMinAll_Click() { MinimizeOrRestoreAll(WindowMinAll->text()); }
 
 void ViewerType::mnuClose_Click() { ViewerRegistry::CloseAllViewers(); }
+
+// A file caught half-written or unreadable keeps the picture shown; the next change tries again.
+// The zoom stays while the natural size does; a picture of another size starts at its own.
+void ViewerType::reloadPicture()
+{
+    Result<picture::Picture> loaded = ViewerRegistry::loadPictureFile(Image1->Tag);
+    if (!loaded)
+        return;
+    if (loaded->naturalSize() != Image1->Picture().naturalSize())
+        Image1->SetStretch(false);
+    Image1->SetPicture(loaded.value());
+}
 
 // The frame's children, listed at the end of the menu; the active one is checked.
 void ViewerType::rebuildWindowList()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileWatch.h"
 #include "platform/ImageControl.h"
 #include "platform/MdiFrame.h"
 
@@ -14,6 +15,9 @@ public:
     ViewerType();
 
     QList<QMenu*> ChildMenus() const override;
+
+    // Shows the picture again, without a message, whenever its file changes on disk.
+    void watchPictureFile(const QString& path);
 
     // Design members, valid while the viewer is loaded.
     QPointer<kestrel::ImageControl> Image1;
@@ -47,7 +51,9 @@ private:
     void createFileMenu(QWidget* owner);
     void createWindowMenu(QWidget* owner);
     void rebuildWindowList();
+    void reloadPicture();
 
     QPointer<QWidget> client_;
+    QPointer<kestrel::FileWatch> pictureWatch_;
     QList<QAction*> windowList_;
 };

@@ -6,16 +6,6 @@ program=$1
 shots=$(mktemp -d)
 source "$(dirname "$0")/xsession.sh"
 
-# How many pixels of the screen have exactly this colour.
-count_colour() {
-  import -window root -depth 8 "$shots/screen.png" 2>/dev/null
-  convert "$shots/screen.png" -fill black +opaque "rgb($1)" -fill white -opaque "rgb($1)" \
-    -format "%[fx:round(mean*w*h)]" info:
-}
-# The sun of sunset.bmp and the moon of "night sky.bmp".
-sun_and_moon_shown() { [ "$(count_colour 255,230,80)" -gt 200 ] && [ "$(count_colour 240,240,200)" -gt 200 ]; }
-neither_shown() { [ "$(count_colour 255,230,80)" -eq 0 ] && [ "$(count_colour 240,240,200)" -eq 0 ]; }
-
 "$program" &
 APP_PID=$!
 wait_for 20 window_named Kestrel >/dev/null || fail "no window titled Kestrel appeared"

@@ -54,6 +54,16 @@ window_named() {
   return 1
 }
 
+# How many pixels of the screen have exactly this colour; the screenshot is kept in $shots.
+count_colour() {
+  import -window root -depth 8 "$shots/screen.png" 2>/dev/null
+  convert "$shots/screen.png" -fill black +opaque "rgb($1)" -fill white -opaque "rgb($1)" \
+    -format "%[fx:round(mean*w*h)]" info:
+}
+# The sun of sunset.bmp and the moon of "night sky.bmp".
+sun_and_moon_shown() { [ "$(count_colour 255,230,80)" -gt 200 ] && [ "$(count_colour 240,240,200)" -gt 200 ]; }
+neither_shown() { [ "$(count_colour 255,230,80)" -eq 0 ] && [ "$(count_colour 240,240,200)" -eq 0 ]; }
+
 # The colour of one pixel of the root window as "r,g,b".
 pixel_at() {
   import -window root -depth 8 -crop "1x1+$1+$2" txt:- 2>/dev/null |

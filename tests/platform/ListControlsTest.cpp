@@ -3,6 +3,7 @@
 #include "platform/FileList.h"
 #include "platform/Volumes.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -24,6 +25,7 @@ private slots:
 
     void volumesAreFoundByWholeComponents();
     void goneVolumeIsUnavailable();
+    void hostVolumesAreTheMountsThatHoldFiles();
     void dirListShowsAncestorsThenSubdirectories();
     void dirListRefusesWhatItCannotOpen_data();
     void dirListRefusesWhatItCannotOpen();
@@ -35,6 +37,7 @@ private slots:
     void fileNameSetterTakesItsThreeForms_data();
     void fileNameSetterTakesItsThreeForms();
     void userClicksAloneRaiseTheClick();
+    void typingALetterFindsTheNextDirectory();
 
 private:
     QString at(const QString& relative) const { return QDir::cleanPath(tree_->path() + u'/' + relative); }
@@ -101,6 +104,20 @@ void ListControlsTest::goneVolumeIsUnavailable()
     QVERIFY(!status);
     QCOMPARE(status.error().number, int(ErrDeviceUnavailable));
     QCOMPARE(dirs.Path(), at("stick/inner"));
+}
+
+void ListControlsTest::hostVolumesAreTheMountsThatHoldFiles()
+{
+    setVolumeSource({});
+    const std::vector<Volume> host = mountedVolumes();
+    QVERIFY(!host.empty());
+    QCOMPARE(host.front().mountPath, QStringLiteral("/"));
+    for (const Volume& volume : host) {
+        QVERIFY2(!volume.name.isEmpty(), qPrintable(volume.mountPath));
+        for (const char* system : {"/proc", "/sys", "/dev"})
+            QVERIFY2(!volume.mountPath.startsWith(QLatin1String(system)), qPrintable(volume.mountPath));
+    }
+    QVERIFY(!driveOf("").isEmpty());
 }
 
 void ListControlsTest::dirListShowsAncestorsThenSubdirectories()
@@ -281,6 +298,22 @@ void ListControlsTest::userClicksAloneRaiseTheClick()
     QTest::keyClick(&files, Qt::Key_Down);
     QCOMPARE(clicks.count(), 4);
     QCOMPARE(files.SelectedEntries(), QStringList{"README"});
+}
+
+void ListControlsTest::typingALetterFindsTheNextDirectory()
+{
+    DirList dirs;
+    QVERIFY(dirs.SetPath(at("")).ok());
+    dirs.resize(200, 300);
+    dirs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dirs));
+    QTest::keyClick(&dirs, Qt::Key_S);
+    QCOMPARE(dirs.HighlightedPath(), at("stick"));
+    // The same letter again, as a new search, goes on to the next directory with it.
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClick(&dirs, Qt::Key_S);
+    QCOMPARE(dirs.HighlightedPath(), at("Sub"));
+    QCOMPARE(dirs.Path(), at(""));
 }
 
 QTEST_MAIN(ListControlsTest)

@@ -54,16 +54,18 @@ void PathRulesTest::takesTheFileName_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("root");
+    QTest::addColumn<QString>("parent");
     const PathStyle win = PathStyle::Windows;
     const PathStyle posix = PathStyle::Posix;
-    QTest::newRow("windows full path") << win << "C:\\PICS\\CAT.BMP" << "CAT.BMP" << false;
-    QTest::newRow("windows file at the root") << win << "C:\\CAT.BMP" << "CAT.BMP" << false;
-    QTest::newRow("windows no separator") << win << "CAT.BMP" << "" << false;
-    QTest::newRow("windows drive root") << win << "C:\\" << "" << true;
-    QTest::newRow("posix full path") << posix << "/pics/cat.bmp" << "cat.bmp" << false;
-    QTest::newRow("posix no separator") << posix << "cat.bmp" << "" << false;
-    QTest::newRow("posix root") << posix << "/" << "" << true;
-    QTest::newRow("posix windows path is one name") << posix << "C:\\CAT.BMP" << "" << false;
+    QTest::newRow("windows full path") << win << "C:\\PICS\\CAT.BMP" << "CAT.BMP" << false << "C:\\PICS";
+    QTest::newRow("windows file at the root") << win << "C:\\CAT.BMP" << "CAT.BMP" << false << "C:\\";
+    QTest::newRow("windows no separator") << win << "CAT.BMP" << "" << false << "CAT.BMP";
+    QTest::newRow("windows drive root") << win << "C:\\" << "" << true << "C:\\";
+    QTest::newRow("posix full path") << posix << "/pics/cat.bmp" << "cat.bmp" << false << "/pics";
+    QTest::newRow("posix below the root") << posix << "/pics" << "pics" << false << "/";
+    QTest::newRow("posix no separator") << posix << "cat.bmp" << "" << false << "cat.bmp";
+    QTest::newRow("posix root") << posix << "/" << "" << true << "/";
+    QTest::newRow("posix windows path is one name") << posix << "C:\\CAT.BMP" << "" << false << "C:\\CAT.BMP";
 }
 
 void PathRulesTest::takesTheFileName()
@@ -72,8 +74,10 @@ void PathRulesTest::takesTheFileName()
     QFETCH(QString, path);
     QFETCH(QString, name);
     QFETCH(bool, root);
+    QFETCH(QString, parent);
     QCOMPARE(fileNameOf(path, style), name);
     QCOMPARE(isRoot(path, style), root);
+    QCOMPARE(parentDirectory(path, style), parent);
 }
 
 void PathRulesTest::findsBadNames_data()

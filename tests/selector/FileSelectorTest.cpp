@@ -1,17 +1,30 @@
 #include "selector/FileOpen.h"
 
+#include "frame/MDIForm1.h"
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
 #include "platform/PathRules.h"
 #include "platform/Volumes.h"
+#include "picture/Loader.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestrel;
 
@@ -97,6 +110,40 @@ QString driveOfDirectory(const QString& directory)
     return volume ? driveText(volume.value()) : QString();
 }
 
+void chooseDrive(FileOpen& dialog, const QString& text)
+{
+    dialog.Drive1->setCurrentIndex(dialog.Drive1->findText(text));
+}
+
+// Whether the label shows its text as it stands rather than as markup.
+bool showsPlainText(const QLabel* label)
+{
+    return label->textFormat() == Qt::PlainText
+           || (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()));
+}
+
+QByteArray bitmapBytes()
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+// Names that are not UTF-8 cannot pass through QString on their way to the file system.
+bool makeRawFile(const QByteArray& path, const QByteArray& content)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, content.constData(), std::size_t(content.size())) == content.size();
+    ::close(fd);
+    return written;
+}
+
 } // namespace
 
 // A small tree of pictures by name, a subdirectory, and two directories that the replaced volume
@@ -126,6 +173,20 @@ private slots:
     void okWithNothingSelectedStaysOpenButKeepsTheDirectory();
     void everyWayOfClosingWithoutOkCancels_data();
     void everyWayOfClosingWithoutOkCancels();
+    void driveWhoseDirectoryWasDeletedOpensTheNearestAncestor_data();
+    void driveWhoseDirectoryWasDeletedOpensTheNearestAncestor();
+    void goneVolumeChosenFromTheDriveListIsUnavailable();
+    void driveListIsReadAgainWhenUsed_data();
+    void driveListIsReadAgainWhenUsed();
+    void directoryThatCannotBeOpenedIsReported_data();
+    void directoryThatCannotBeOpenedIsReported();
+    void oneNavigationReadsTheVolumesOnce_data();
+    void oneNavigationReadsTheVolumesOnce();
+    void namesThatAreNotUtf8ListAndOpen_data();
+    void namesThatAreNotUtf8ListAndOpen();
+    void namesWithMarkupShowAsPlainText();
+    void clickOnTheEmptyPartClearsTheEntryBoxToo();
+    void dialogIsATransientOfTheFrame();
 
 private:
     QString at(const QString& relative) const { return QDir::cleanPath(tree_->path() + u'/' + relative); }
@@ -147,6 +208,7 @@ void FileSelectorTest::init()
         QFile file(at(QLatin1String(name)));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
+    QVERIFY(QFile::link(QStringLiteral("loop"), at("loop")));
     volumes_ = {Volume{"/", "root", true}, Volume{at("stick"), "STICK", true}, Volume{at("usb"), "USB", false}};
     setVolumeSource([this] { return volumes_; });
     messages_.clear();
@@ -162,6 +224,7 @@ void FileSelectorTest::cleanup()
     QVERIFY(!loadedSelector());
     setMessageBoxHandler({});
     setVolumeSource({});
+    ::chmod(QFile::encodeName(at("closed")).constData(), 0700);
     tree_.reset();
 }
 
@@ -262,9 +325,6 @@ void FileSelectorTest::navigationKeepsListsAndPathLineInStep()
         const int row = int(dialog.Dir1->EntryPaths().indexOf(at(target)));
         dialog.Dir1->setCurrentRow(row);
         return row < 0 ? QPoint(-1, -1) : dialog.Dir1->visualItemRect(dialog.Dir1->item(row)).center();
-    };
-    const auto chooseDrive = [](FileOpen& dialog, const QString& text) {
-        dialog.Drive1->setCurrentIndex(dialog.Drive1->findText(text));
     };
     runSelector([&](FileOpen& dialog) {
         switch (navigation) {
@@ -463,6 +523,10 @@ void FileSelectorTest::typedEntryIsValidatedAndApplied_data()
     QTest::newRow("empty") << "" << fileError << "Bad file name or number." << "" << "*.bmp" << "" << nothing;
     QTest::newRow("missing path") << "{root}/gone/" << fileError << "Path not found." << "" << "*.bmp"
                                   << "{root}/gone/" << nothing;
+    QTest::newRow("symlink loop") << "{root}/loop/" << fileError << "Path not found." << "" << "*.bmp"
+                                  << "{root}/loop/" << nothing;
+    QTest::newRow("directory name alone") << "Sub" << none << none << "Sub" << "*.bmp" << "*.bmp" << nothing;
+    QTest::newRow("parent directory") << ".." << none << none << ".." << "*.bmp" << "*.bmp" << nothing;
     QTest::newRow("path on a drive not ready")
         << "{root}/usb/" << "Drive Error" << "Device unavailable. No disk in drive?" << "" << "*.bmp"
         << "{root}/usb/" << nothing;
@@ -551,6 +615,290 @@ void FileSelectorTest::everyWayOfClosingWithoutOkCancels()
     QCOMPARE(run.result, FlagFalse);
     QVERIFY(ViewerRegistry::SelectedFiles.isEmpty());
     QCOMPARE(ViewerRegistry::CurrentPath, at(""));
+}
+
+void FileSelectorTest::driveWhoseDirectoryWasDeletedOpensTheNearestAncestor_data()
+{
+    QTest::addColumn<QString>("visited");
+    QTest::addColumn<QString>("away");
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QString>("drive");
+    QTest::addColumn<QString>("landing");
+    QTest::newRow("a directory on a volume") << "stick/inner/deep" << "" << "stick/inner/deep" << "stick"
+                                             << "stick/inner";
+    QTest::newRow("everything below the volume's root") << "stick/inner/deep" << "" << "stick/inner" << "stick"
+                                                        << "stick";
+    QTest::newRow("a directory on the root volume") << "Sub/deep" << "stick" << "Sub/deep" << "" << "Sub";
+}
+
+void FileSelectorTest::driveWhoseDirectoryWasDeletedOpensTheNearestAncestor()
+{
+    QFETCH(QString, visited);
+    QFETCH(QString, away);
+    QFETCH(QString, deleted);
+    QFETCH(QString, drive);
+    QFETCH(QString, landing);
+    QVERIFY(QDir().mkpath(at(visited)));
+    runSelector([&](FileOpen& dialog) {
+        const QString driveText = driveOfDirectory(at(drive));
+        QVERIFY(dialog.Dir1->SetPath(at(visited)).ok());
+        QVERIFY(dialog.Dir1->SetPath(at(away)).ok());
+        QVERIFY(QDir(at(deleted)).removeRecursively());
+        chooseDrive(dialog, driveText);
+        verifyInStep(dialog, landing, "*.bmp");
+    });
+    QVERIFY(messages_.empty());
+}
+
+void FileSelectorTest::goneVolumeChosenFromTheDriveListIsUnavailable()
+{
+    runSelector([this](FileOpen& dialog) {
+        const QString stick = driveOfDirectory(at("stick"));
+        QVERIFY(dialog.Dir1->SetPath(at("stick/inner")).ok());
+        QVERIFY(dialog.Dir1->SetPath(at("Sub")).ok());
+        // Unplugged while the drive list still shows it.
+        volumes_.erase(volumes_.begin() + 1);
+        chooseDrive(dialog, stick);
+        QCOMPARE(messages_, (std::vector<Message>{
+                                {"68Device unavailable. No disk in drive?", MessageWarning, "Drive Error"}}));
+        verifyInStep(dialog, "Sub", "*.bmp");
+    });
+}
+
+enum class DriveListUse { EndKey, WheelDown };
+Q_DECLARE_METATYPE(DriveListUse)
+
+void FileSelectorTest::driveListIsReadAgainWhenUsed_data()
+{
+    QTest::addColumn<DriveListUse>("use");
+    QTest::addColumn<QString>("mounted");
+    // The volume mounted after the dialog opened sorts last for End and next to the root for the wheel.
+    QTest::newRow("End key") << DriveListUse::EndKey << "zz";
+    QTest::newRow("wheel") << DriveListUse::WheelDown << "aa";
+}
+
+void FileSelectorTest::driveListIsReadAgainWhenUsed()
+{
+    QFETCH(DriveListUse, use);
+    QFETCH(QString, mounted);
+    QVERIFY(QDir().mkpath(at(mounted)));
+    runSelector([&](FileOpen& dialog) {
+        volumes_.push_back(Volume{at(mounted), "LATE", true});
+        dialog.Drive1->setFocus();
+        if (use == DriveListUse::EndKey) {
+            QTest::keyClick(dialog.Drive1, Qt::Key_End);
+        } else {
+            const QPointF centre = QRectF(dialog.Drive1->rect()).center();
+            QWheelEvent wheel(centre, dialog.Drive1->mapToGlobal(centre), {}, QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(dialog.Drive1, &wheel);
+        }
+        verifyInStep(dialog, mounted, "*.bmp");
+    });
+    QVERIFY(messages_.empty());
+}
+
+enum class Opening { DoubleClick, Enter };
+Q_DECLARE_METATYPE(Opening)
+
+void FileSelectorTest::directoryThatCannotBeOpenedIsReported_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<Opening>("opening");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("closed, double-click") << "closed" << Opening::DoubleClick << "File Error" << "Permission denied.";
+    QTest::newRow("closed, Enter") << "closed" << Opening::Enter << "File Error" << "Permission denied.";
+    QTest::newRow("volume gone, double-click") << "stick" << Opening::DoubleClick << "Drive Error"
+                                               << "Device unavailable. No disk in drive?";
+    QTest::newRow("volume gone, Enter") << "stick" << Opening::Enter << "Drive Error"
+                                        << "Device unavailable. No disk in drive?";
+    QTest::newRow("deleted since listed") << "Sub" << Opening::Enter << "File Error" << "Path not found.";
+}
+
+void FileSelectorTest::directoryThatCannotBeOpenedIsReported()
+{
+    QFETCH(QString, directory);
+    QFETCH(Opening, opening);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    if (directory == u"closed") {
+        if (::geteuid() == 0)
+            QSKIP("permissions do not bind the superuser");
+        QVERIFY(QDir().mkpath(at(directory)));
+        QCOMPARE(::chmod(QFile::encodeName(at(directory)).constData(), 0), 0);
+    }
+    runSelector([&](FileOpen& dialog) {
+        if (directory == u"stick")
+            volumes_.erase(volumes_.begin() + 1);
+        if (directory == u"Sub")
+            QVERIFY(QDir(at(directory)).removeRecursively());
+        const int row = int(dialog.Dir1->EntryPaths().indexOf(at(directory)));
+        QVERIFY(row >= 0);
+        dialog.Dir1->setCurrentRow(row);
+        if (opening == Opening::Enter)
+            QTest::keyClick(dialog.Dir1, Qt::Key_Return);
+        else
+            QTest::mouseDClick(dialog.Dir1->viewport(), Qt::LeftButton, {},
+                               dialog.Dir1->visualItemRect(dialog.Dir1->item(row)).center());
+        QCOMPARE(messages_, (std::vector<Message>{{message, MessageWarning, title}}));
+        verifyInStep(dialog, "", "*.bmp");
+    });
+}
+
+enum class Step { DoubleClickDirectory, TypedPath, DriveByKey, DriveChoice };
+Q_DECLARE_METATYPE(Step)
+
+void FileSelectorTest::oneNavigationReadsTheVolumesOnce_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::newRow("double-click on a directory") << Step::DoubleClickDirectory;
+    QTest::newRow("typed path") << Step::TypedPath;
+    QTest::newRow("drive by keyboard") << Step::DriveByKey;
+    QTest::newRow("drive chosen") << Step::DriveChoice;
+}
+
+void FileSelectorTest::oneNavigationReadsTheVolumesOnce()
+{
+    QFETCH(Step, step);
+    int reads = 0;
+    setVolumeSource([&] {
+        ++reads;
+        return volumes_;
+    });
+    runSelector([&](FileOpen& dialog) {
+        const int row = int(dialog.Dir1->EntryPaths().indexOf(at("Sub")));
+        const QString stick = driveOfDirectory(at("stick"));
+        reads = 0;
+        switch (step) {
+        case Step::DoubleClickDirectory:
+            QTest::mouseDClick(dialog.Dir1->viewport(), Qt::LeftButton, {},
+                               dialog.Dir1->visualItemRect(dialog.Dir1->item(row)).center());
+            break;
+        case Step::TypedPath: typeAndEnter(dialog, at("Sub")); break;
+        case Step::DriveByKey:
+            dialog.Drive1->setFocus();
+            QTest::keyClick(dialog.Drive1, Qt::Key_Down);
+            break;
+        case Step::DriveChoice: chooseDrive(dialog, stick); break;
+        }
+        QCOMPARE(reads, 1);
+        QCOMPARE(dialog.Dir1->Path(), step == Step::DoubleClickDirectory || step == Step::TypedPath ? at("Sub")
+                                                                                                   : at("stick"));
+    });
+    QVERIFY(messages_.empty());
+}
+
+enum class Pick { ClickAndOk, TypedName, DoubleClickInDirectory };
+Q_DECLARE_METATYPE(Pick)
+
+// Latin-1 names as old archives of pictures carry them: "café.bmp" and "résumé/ÿ.bmp".
+void FileSelectorTest::namesThatAreNotUtf8ListAndOpen_data()
+{
+    QTest::addColumn<Pick>("pick");
+    QTest::addColumn<QByteArray>("chosen");
+    QTest::newRow("click and OK") << Pick::ClickAndOk << QByteArray("caf\xe9.bmp");
+    QTest::newRow("typed as shown") << Pick::TypedName << QByteArray("caf\xe9.bmp");
+    QTest::newRow("in a directory of such a name") << Pick::DoubleClickInDirectory << QByteArray("r\xe9sum\xe9/\xff.bmp");
+}
+
+void FileSelectorTest::namesThatAreNotUtf8ListAndOpen()
+{
+    QFETCH(Pick, pick);
+    QFETCH(QByteArray, chosen);
+    const QByteArray root = QFile::encodeName(at(""));
+    QCOMPARE(::mkdir((root + "/r\xe9sum\xe9").constData(), 0700), 0);
+    for (const char* name : {"/caf\xe9.bmp", "/r\xe9sum\xe9/\xff.bmp"})
+        QVERIFY(makeRawFile(root + name, bitmapBytes()));
+    const QString replacement(QChar::ReplacementCharacter);
+    const QString shownFile = "caf" + replacement + ".bmp";
+    const Run run = runSelector([&](FileOpen& dialog) {
+        QCOMPARE(dialog.File1->count(), 5);
+        QCOMPARE(dialog.File1->item(3)->text(), shownFile);
+        switch (pick) {
+        case Pick::ClickAndOk:
+            clickEntry(dialog.File1, 3);
+            QCOMPARE(dialog.Text1->text(), shownFile);
+            QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+            break;
+        case Pick::TypedName: typeAndEnter(dialog, shownFile); break;
+        case Pick::DoubleClickInDirectory: {
+            const QString shownDirectory = "r" + replacement + "sum" + replacement;
+            const QList<QListWidgetItem*> found = dialog.Dir1->findItems(shownDirectory, Qt::MatchEndsWith);
+            QCOMPARE(found.size(), 1);
+            dialog.Dir1->setCurrentItem(found.front());
+            QTest::keyClick(dialog.Dir1, Qt::Key_Return);
+            QVERIFY(dialog.Label1->text().endsWith(shownDirectory + "/*.bmp"));
+            QCOMPARE(dialog.File1->count(), 1);
+            QCOMPARE(dialog.File1->item(0)->text(), replacement + ".bmp");
+            clickEntry(dialog.File1, 0);
+            QTest::mouseDClick(dialog.File1->viewport(), Qt::LeftButton, {},
+                               dialog.File1->visualItemRect(dialog.File1->item(0)).center());
+            break;
+        }
+        }
+    });
+    QCOMPARE(run.result, FlagTrue);
+    QCOMPARE(ViewerRegistry::SelectedFiles.size(), 1);
+    const QString path = ViewerRegistry::SelectedFiles.front();
+    const Result<picture::Picture> loaded = picture::loadPicture(path, picture::DecodeLimits{}, 96);
+    QVERIFY2(loaded.ok(), qPrintable(loaded.ok() ? QString() : loaded.error().text));
+    QCOMPARE(loaded.value().naturalSize(), QSize(3, 2));
+    QVERIFY(messages_.empty());
+}
+
+void FileSelectorTest::namesWithMarkupShowAsPlainText()
+{
+    QVERIFY(QDir().mkpath(at("<b>bold")));
+    setMessageBoxHandler({});
+    bool boxSeen = false;
+    runSelector([&](FileOpen& dialog) {
+        QVERIFY(dialog.Dir1->SetPath(at("<b>bold")).ok());
+        QCOMPARE(dialog.Label1->text(), at("<b>bold") + "/*.bmp");
+        QVERIFY(showsPlainText(dialog.Label1));
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            boxSeen = true;
+            const QLabel* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(text);
+            QCOMPARE(text->text(), QStringLiteral("<i>x.bmp is an invalid file name."));
+            QVERIFY(showsPlainText(text));
+            box->accept();
+        });
+        typeAndEnter(dialog, QStringLiteral("<i>x.bmp"));
+    });
+    QVERIFY(boxSeen);
+}
+
+void FileSelectorTest::clickOnTheEmptyPartClearsTheEntryBoxToo()
+{
+    runSelector([](FileOpen& dialog) {
+        clickEntry(dialog.File1, 0);
+        clickEntry(dialog.File1, 2, Qt::ShiftModifier);
+        QCOMPARE(dialog.Text1->text(), QStringLiteral("a.bmp b.bmp C.BMP"));
+        const QRect last = dialog.File1->visualItemRect(dialog.File1->item(dialog.File1->count() - 1));
+        const QPoint below(last.center().x(), last.bottom() + 10);
+        QVERIFY(!dialog.File1->itemAt(below));
+        QTest::mouseClick(dialog.File1->viewport(), Qt::LeftButton, {}, below);
+        QVERIFY(dialog.File1->SelectedEntries().isEmpty());
+        QCOMPARE(dialog.Text1->text(), dialog.File1->FileName());
+    });
+}
+
+void FileSelectorTest::dialogIsATransientOfTheFrame()
+{
+    MDIForm1& frame = MDIForm1::instance();
+    frame.Show();
+    runSelector([&](FileOpen& dialog) {
+        QWidget* window = dialog.window();
+        QVERIFY(window->isWindow());
+        QCOMPARE(window->parentWidget(), frame.window());
+        QCOMPARE(window->windowHandle()->transientParent(), frame.window()->windowHandle());
+        QVERIFY(!(window->windowFlags() & Qt::WindowMinimizeButtonHint));
+    });
+    frame.Unload();
 }
 
 QTEST_MAIN(FileSelectorTest)

@@ -4,6 +4,7 @@
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
 #include "picture/Picture.h"
+#include "viewer/ViewerType.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -59,6 +60,16 @@ QImage solidImage(int width, int height, QColor color)
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(color);
     return image;
+}
+
+QStringList loadedViewerCaptions()
+{
+    QStringList captions;
+    for (const auto& viewer : ViewerRegistry::Viewers) {
+        if (viewer && viewer->IsLoaded())
+            captions << viewer->Caption();
+    }
+    return captions;
 }
 
 void settle()

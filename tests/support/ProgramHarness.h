@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -34,6 +35,8 @@ int endRequests();
 SlotNumber openImage(const QImage& image, const QString& path = QStringLiteral("/pictures/test.bmp"));
 // A picture of one colour.
 QImage solidImage(int width, int height, QColor color = Qt::darkCyan);
+// The captions of the loaded viewers, in slot order.
+QStringList loadedViewerCaptions();
 // Lets pending deletions and paints run.
 void settle();
 

@@ -1,0 +1,117 @@
+#include "frame/CommandLine.h"
+#include "frame/MDIForm1.h"
+#include "support/ProgramHarness.h"
+#include "viewer/ViewerType.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace testing;
+using kestrel::MousePointer;
+
+// The program's command line: files through the real frame and registry, options through the
+// real program.
+class CommandLineTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder;
+
+    QString pathOf(const QString& name) const { return QDir(folder.path()).filePath(name); }
+
+    // Starts the program's state and opens what `arguments` name, as main does.
+    void startWith(const QStringList& arguments)
+    {
+        startProgram();
+        const StartRequest request = parseCommandLine(QStringList{QStringLiteral("kestrel")} + arguments);
+        QVERIFY(!request.exitStatus);
+        ViewerRegistry::openPaths(request.files);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+        QVERIFY(QFile::copy(QStringLiteral(KESTREL_SAMPLES_DIR "/sunset.bmp"), pathOf("sunset.bmp")));
+        QVERIFY(QFile::copy(QStringLiteral(KESTREL_SAMPLES_DIR "/shapes.wmf"), pathOf("sub/shapes.wmf")));
+        QVERIFY(QFile::copy(QStringLiteral(KESTREL_SAMPLES_DIR "/night sky.bmp"), pathOf("night sky.bmp")));
+    }
+
+    void cleanup() { resetProgram(); }
+
+    void filesOpenInTheOrderGivenAndAFailureDoesNotStopTheRest()
+    {
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        startWith({"sunset.bmp", "missing.bmp", "sub/../sub/shapes.wmf", "sub", pathOf("night sky.bmp")});
+        QDir::setCurrent(before);
+
+        QCOMPARE(messages().size(), std::size_t(2));
+        QCOMPARE(messages()[0].text, "Error 53 loading " + pathOf("missing.bmp") + ": File not found");
+        QCOMPARE(messages()[1].text, "Error 481 loading " + pathOf("sub") + ": this is a folder, not a picture");
+        QCOMPARE(loadedViewerCaptions(), (QStringList{"sunset.bmp", "shapes.wmf", "night sky.bmp"}));
+        // Relative paths become whole paths: the paint program and the reload need them.
+        ViewerType& first = ViewerRegistry::ViewerAt(0);
+        QCOMPARE(first.Image1->Tag, pathOf("sunset.bmp"));
+        QCOMPARE(first.FileEdit->text(), QStringLiteral("&Edit sunset.bmp"));
+        QCOMPARE(ViewerRegistry::ViewerAt(1).Image1->Tag, pathOf("sub/../sub/shapes.wmf"));
+        QCOMPARE(MDIForm1::instance().Pointer(), MousePointer::Default);
+        QVERIFY(MDIForm1::instance().ZoomIn->isEnabled());
+    }
+
+    void noArgumentsOpenNothing()
+    {
+        startWith({});
+        QVERIFY(ViewerRegistry::SlotInUse.empty());
+        QCOMPARE(kestrel::LoadedForms().size(), std::size_t(1));
+    }
+
+    void afterTwoDashesEveryArgumentIsAFile()
+    {
+        const StartRequest request = parseCommandLine({"kestrel", "--", "--version", "-x.bmp"});
+        QVERIFY(!request.exitStatus);
+        QCOMPARE(request.files, (QStringList{QDir::current().filePath("--version"), QDir::current().filePath("-x.bmp")}));
+    }
+
+    void options_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("standardOutput");
+        QTest::addColumn<QString>("standardError");
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "[options] [FILE...]" << "";
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << "[options] [FILE...]" << "";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "Kestrel 1.0\n" << "";
+        QTest::newRow("unknown, files ignored") << QStringList{"--bogus", pathOf("sunset.bmp")} << 2 << ""
+                                                << "Unknown option 'bogus'.";
+        QTest::newRow("unknown short") << QStringList{"-z"} << 2 << "" << "Unknown option 'z'.";
+    }
+
+    // The real program: these end it before any window shows.
+    void options()
+    {
+        QFETCH(QStringList, arguments);
+        QProcess program;
+        program.start(QStringLiteral(KESTREL_PROGRAM), arguments);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QTEST(program.exitCode(), "status");
+        const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        QFETCH(QString, standardOutput);
+        QFETCH(QString, standardError);
+        if (standardOutput.isEmpty())
+            QVERIFY2(output.isEmpty(), qPrintable(output));
+        else
+            QVERIFY2(output.contains(standardOutput), qPrintable(output));
+        if (!standardError.isEmpty()) {
+            QVERIFY2(errors.contains(standardError), qPrintable(errors));
+            QVERIFY2(errors.contains(QStringLiteral("[options] [FILE...]")), qPrintable(errors));
+        }
+    }
+};
+
+QTEST_MAIN(CommandLineTest)
+#include "CommandLineTest.moc"

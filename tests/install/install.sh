@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks what a desktop finds there.
+set -u
+cmake=$1 build=$2 source=$3
+id=org.example.kestrel
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install" >&2; exit 1; }
+
+# Every installed file, and nothing else.
+expected=(
+  bin/kestrel
+  share/applications/$id.desktop
+  share/metainfo/$id.metainfo.xml
+  share/icons/hicolor/16x16/apps/$id.png
+  share/icons/hicolor/32x32/apps/$id.png
+  share/icons/hicolor/48x48/apps/$id.png
+  share/icons/hicolor/256x256/apps/$id.png
+  share/icons/hicolor/scalable/apps/$id.svg
+)
+while IFS= read -r -d '' sample; do
+  expected+=("share/kestrel/$(basename "$sample")")
+done < <(find "$source/samples" -type f -print0)
+diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) ||
+  fail "the install tree differs from the list above (< expected, > installed)"
+
+for sample in "$source"/samples/*; do
+  cmp -s "$sample" "$prefix/share/kestrel/$(basename "$sample")" || fail "sample $(basename "$sample") differs"
+done
+for size in 16 32 48 256; do
+  shown=$(identify -format '%wx%h' "$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png" 2>/dev/null)
+  [ "$shown" = "${size}x${size}" ] || fail "the ${size} px icon is '$shown'"
+done
+
+[ -x "$prefix/bin/kestrel" ] || fail "bin/kestrel is not executable"
+version=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/kestrel" --version 2>/dev/null)
+[ "$version" = "Kestrel 1.0" ] || fail "the installed program says '$version' to --version"
+
+desktop=$prefix/share/applications/$id.desktop
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+key() { sed -n "s/^$1=//p" "$desktop"; }
+[ "$(key Name)" = Kestrel ] || fail "Name is '$(key Name)'"
+[ "$(key Exec)" = "kestrel %F" ] || fail "Exec is '$(key Exec)'"
+[ "$(key Icon)" = "$id" ] || fail "Icon is '$(key Icon)'"
+for type in image/bmp image/x-bmp image/x-ms-bmp image/vnd.microsoft.icon image/x-icon image/x-win-bitmap \
+  image/wmf image/x-wmf application/x-msmetafile; do
+  [[ ";$(key MimeType)" == *";$type;"* ]] || fail "MimeType lacks $type"
+done
+
+appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "1 passed, 0 failed"
