@@ -98,10 +98,11 @@ Result<QImage> PngDecoder::decode()
     setLimits();
     spng_set_png_buffer(context_, stream_.data(), std::size_t(stream_.size()));
     spng_ihdr header{};
-    if (const int code = spng_get_ihdr(context_, &header); code == SPNG_EUSER_WIDTH || code == SPNG_EUSER_HEIGHT)
+    const int headerCode = spng_get_ihdr(context_, &header);
+    if (headerCode == SPNG_EUSER_WIDTH || headerCode == SPNG_EUSER_HEIGHT)
         return Error::withText(ErrPictureTooLarge, QStringLiteral("the embedded PNG picture is larger than %1 pixels").arg(maxPixels_));
-    else if (code != SPNG_OK)
-        return pngRefused(stream_, code);
+    if (headerCode != SPNG_OK)
+        return pngRefused(stream_, headerCode);
     const std::optional<qint64> pixels = checkedMultiply(header.width, header.height);
     if (!pixels || *pixels > maxPixels_)
         return tooLarge(QStringLiteral("PNG"), header.width, header.height, maxPixels_);
