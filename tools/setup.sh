@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine lacks, then configures and builds Kestrel in build/.
+# Installs what a fresh Debian 12 machine lacks, then configures and builds Kestrel in build/:
+# everything, or only KESTREL_BUILD_TARGET when the sourcing script sets it.
 # Sourced by start.sh and test.sh.
 set -euo pipefail
 
@@ -31,4 +32,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S "$KESTREL_ROOT" -B "$KESTREL_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_BENCH=ON >/dev/null
-cmake --build "$KESTREL_BUILD" -j"$(nproc)"
+cmake --build "$KESTREL_BUILD" -j"$(nproc)" --target "${KESTREL_BUILD_TARGET:-all}"

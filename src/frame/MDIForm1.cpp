@@ -18,7 +18,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace kestrel;
 
@@ -41,6 +45,37 @@ constexpr ButtonDesign kToolbarButtons[] = {
 };
 constexpr double kButtonHeight = 360;
 constexpr double kStripHeight = 420;
+
+// The space a caption needs on its button, a space's width clear of the frame on either side.
+int captionRoom(const QPushButton& button, const QFontMetrics& metrics)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    const int contents = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button).width();
+    return contents - 2 * metrics.horizontalAdvance(u' ');
+}
+
+bool captionsFit(const QList<QPushButton*>& buttons, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    return std::all_of(buttons.begin(), buttons.end(), [&](QPushButton* button) {
+        return metrics.boundingRect(button->text()).width() <= captionRoom(*button, metrics);
+    });
+}
+
+// The buttons keep their designed sizes, which were made for a smaller default font: the
+// caption font steps down from the default until every caption fits.
+void fitCaptionFont(const QList<QPushButton*>& buttons)
+{
+    constexpr double kStep = 0.5;
+    constexpr double kSmallest = 6;
+    QFont font = buttons.front()->font();
+    while (font.pointSizeF() - kStep >= kSmallest && !captionsFit(buttons, font))
+        font.setPointSizeF(font.pointSizeF() - kStep);
+    for (QPushButton* button : buttons)
+        button->setFont(font);
+}
 
 } // namespace
 
@@ -109,6 +144,7 @@ QWidget* MDIForm1::createToolbarStrip(QWidget* parent)
     ZoomOut = Picture1->findChild<QPushButton*>(QStringLiteral("ZoomOut"));
     cmdAbout = Picture1->findChild<QPushButton*>(QStringLiteral("cmdAbout"));
     Command1 = Picture1->findChild<QPushButton*>(QStringLiteral("Command1"));
+    fitCaptionFont({cmdOpen, ZoomIn, ZoomOut, Command1});
     QFont aboutFont(QStringLiteral("MS Sans Serif"));
     aboutFont.setPointSizeF(9.75);
     aboutFont.setBold(true);
@@ -139,7 +175,7 @@ void MDIForm1::connectHandlers(QWidget* window)
     auto* drop = new FileDropTarget(window);
     connect(drop, &FileDropTarget::filesDropped, this, &MDIForm1::openDroppedFiles);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
-    connect(escape, &QShortcut::activated, this, &MDIForm1::quitUnlessViewerHasFocus);
+    connect(escape, &QShortcut::activated, this, &MDIForm1::quitUnlessViewerHasKeyboard);
 }
 
 QList<QMenu*> MDIForm1::OwnMenus() const { return {FileMain.data()}; }
@@ -152,11 +188,19 @@ void MDIForm1::FormLoad()
     QPalette strip = Picture1->palette();
     strip.setBrush(QPalette::Window, QApplication::palette().brush(QPalette::Button));
     Picture1->setPalette(strip);
+    sizeAndCentre();
+}
+
+void MDIForm1::sizeAndCentre()
+{
     SetWidth(ScreenWidthTwips() * 0.8);
     SetHeight(ScreenHeightTwips() * 0.7);
     SetLeft((ScreenWidthTwips() - Width()) / 2);
     SetTop((ScreenHeightTwips() - Height()) / 2);
 }
+
+// The width and height are the outer ones, title bar and borders included.
+void MDIForm1::FrameMarginsKnown() { sizeAndCentre(); }
 
 // Closing the frame closes every viewer through its own closing step, then the program ends.
 void MDIForm1::FormUnload()
@@ -188,12 +232,14 @@ void MDIForm1::FileExit_Click() { EndProgram(); }
 // Files dropped on the frame or on any viewer open as a selection in the File Selector would.
 void MDIForm1::openDroppedFiles(const QStringList& files) { ViewerRegistry::openPaths(files); }
 
-// Escape chooses "&Quit", the frame's cancel button, while the frame's own controls have the
-// keyboard; inside a viewer window it is that window's key.
-void MDIForm1::quitUnlessViewerHasFocus()
+// Escape chooses "&Quit", the frame's cancel button, only while no viewer is open or one of the
+// toolbar's controls has the focus. Otherwise the keyboard belongs to the active viewer, also
+// while the focus is left on the menu bar after a menu was opened and closed.
+void MDIForm1::quitUnlessViewerHasKeyboard()
 {
     QWidget* focus = QApplication::focusWidget();
-    if (focus && Workspace()->isAncestorOf(focus))
+    const bool onToolbar = focus && (focus == Picture1 || Picture1->isAncestorOf(focus));
+    if (ActiveChild() && !onToolbar)
         return;
     Command1->click();
 }

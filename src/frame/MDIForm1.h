@@ -43,6 +43,7 @@ protected:
     QWidget* CreateDesign() override;
     void FormLoad() override;
     void FormUnload() override;
+    void FrameMarginsKnown() override;
     QList<QMenu*> OwnMenus() const override;
 
 private:
@@ -50,5 +51,6 @@ private:
     QWidget* createToolbarStrip(QWidget* parent);
     void createMenu(QWidget* window);
     void connectHandlers(QWidget* window);
-    void quitUnlessViewerHasFocus();
+    void quitUnlessViewerHasKeyboard();
+    void sizeAndCentre();
 };

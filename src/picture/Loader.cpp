@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -160,10 +161,20 @@ Result<QByteArray> readPictureFile(const QString& path, qint64 maxFileBytes)
     return readAll(file.get(), info.st_size);
 }
 
-} // namespace
+// Every allocation of a load (the file's bytes, the image, the metafile's records) may fail
+// when memory runs out; that is reported like any load failure, never thrown to the caller.
+template <typename Load>
+Result<Picture> reportingExhaustion(Load load)
+{
+    try {
+        return load();
+    } catch (const std::bad_alloc&) {
+        return Error::fromNumber(ErrOutOfMemory);
+    }
+}
 
-Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, const DecodeLimits& limits,
-                              double metafileDpi)
+Result<Picture> decodeBytes(QByteArrayView bytes, const QString& fileName, const DecodeLimits& limits,
+                            double metafileDpi)
 {
     if (bytes.isEmpty())
         return Error::withText(ErrInvalidPicture, QStringLiteral("the file is empty"));
@@ -178,14 +189,24 @@ Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, con
     return Error::fromNumber(ErrInvalidPicture);
 }
 
+} // namespace
+
+Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, const DecodeLimits& limits,
+                              double metafileDpi)
+{
+    return reportingExhaustion([&] { return decodeBytes(bytes, fileName, limits, metafileDpi); });
+}
+
 Result<Picture> loadPicture(const QString& path, const DecodeLimits& limits, double metafileDpi)
 {
     if (path.isEmpty())
         return Error::fromNumber(ErrFileNotFound);
-    const Result<QByteArray> bytes = readPictureFile(path, limits.fileBytes);
-    if (!bytes)
-        return bytes.error();
-    return decodePicture(bytes.value(), path, limits, metafileDpi);
+    return reportingExhaustion([&]() -> Result<Picture> {
+        const Result<QByteArray> bytes = readPictureFile(path, limits.fileBytes);
+        if (!bytes)
+            return bytes.error();
+        return decodeBytes(bytes.value(), path, limits, metafileDpi);
+    });
 }
 
 } // namespace kestrel::picture

@@ -13,6 +13,11 @@ namespace kestrel {
 
 namespace {
 
+// Qt reads "[*]" in a window title as the place of its modified marker and drops it; a doubled
+// "[*][*]" shows as "[*]". Captions are plain text, so every "[*]" is stored doubled.
+const QString kTitlePlaceholder = QStringLiteral("[*]");
+const QString kDoubledPlaceholder = QStringLiteral("[*][*]");
+
 std::vector<Form*>& loadedList()
 {
     static std::vector<Form*> forms;
@@ -48,6 +53,7 @@ void Form::Load()
     window_->installEventFilter(this);
     Tag.clear();
     pointer_ = MousePointer::Default;
+    framed_ = false;
     loadedList().push_back(this);
     FormLoad();
 }
@@ -90,20 +96,50 @@ void Form::Unload()
 
 bool Form::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == window_ && event->type() == QEvent::Close) {
+    if (watched != window_)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Close:
         event->ignore();
         Unload();
         return true;
+    case QEvent::Move:
+    case QEvent::Resize: noticeFrameMargins(); break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }
 
-QString Form::Caption() const { return window_ ? window_->windowTitle() : QString(); }
+QMargins Form::frameMargins() const
+{
+    const QRect outer = window_->frameGeometry();
+    const QRect inner = window_->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+// A window manager frames a window only after it is shown, and moves it when it does; the
+// first move or resize that shows margins is the moment to set the outer measures again.
+void Form::noticeFrameMargins()
+{
+    if (framed_ || !window_->isWindow() || frameMargins().isNull())
+        return;
+    framed_ = true;
+    FrameMarginsKnown();
+}
+
+QString Form::Caption() const
+{
+    if (!window_)
+        return QString();
+    QString caption = window_->windowTitle();
+    return caption.replace(kDoubledPlaceholder, kTitlePlaceholder);
+}
 
 void Form::SetCaption(const QString& caption)
 {
     if (window_)
-        window_->setWindowTitle(caption);
+        window_->setWindowTitle(QString(caption).replace(kTitlePlaceholder, kDoubledPlaceholder));
 }
 
 int Form::WindowState() const
@@ -148,8 +184,8 @@ void Form::Refresh()
 
 double Form::Left() const { return window_ ? pixelsToTwipsX(window_->x()) : 0.0; }
 double Form::Top() const { return window_ ? pixelsToTwipsY(window_->y()) : 0.0; }
-double Form::Width() const { return window_ ? pixelsToTwipsX(window_->width()) : 0.0; }
-double Form::Height() const { return window_ ? pixelsToTwipsY(window_->height()) : 0.0; }
+double Form::Width() const { return window_ ? pixelsToTwipsX(window_->frameGeometry().width()) : 0.0; }
+double Form::Height() const { return window_ ? pixelsToTwipsY(window_->frameGeometry().height()) : 0.0; }
 
 void Form::SetLeft(double twips)
 {
@@ -163,16 +199,21 @@ void Form::SetTop(double twips)
         window_->move(window_->x(), twipsToPixelsY(twips));
 }
 
+// Qt sizes a window by its inside: the frame's margins come off the outer size.
 void Form::SetWidth(double twips)
 {
-    if (window_)
-        window_->resize(twipsToPixelsX(twips), window_->height());
+    if (!window_)
+        return;
+    const QMargins margins = frameMargins();
+    window_->resize(twipsToPixelsX(twips) - margins.left() - margins.right(), window_->height());
 }
 
 void Form::SetHeight(double twips)
 {
-    if (window_)
-        window_->resize(window_->width(), twipsToPixelsY(twips));
+    if (!window_)
+        return;
+    const QMargins margins = frameMargins();
+    window_->resize(window_->width(), twipsToPixelsY(twips) - margins.top() - margins.bottom());
 }
 
 } // namespace kestrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -37,13 +38,14 @@ public:
     QString Caption() const;
     void SetCaption(const QString& caption);
     int WindowState() const;
-    void SetWindowState(int state);
+    virtual void SetWindowState(int state);
     MousePointer Pointer() const { return pointer_; }
     void SetPointer(MousePointer pointer);
     // Paints the window at once instead of waiting for the event loop.
     void Refresh();
 
-    // Outer place and size in twips.
+    // Outer place and size in twips, title bar and borders included once the window manager
+    // has told them (before that a top-level window's outer and inner sizes are the same).
     double Left() const;
     double Top() const;
     double Width() const;
@@ -71,13 +73,20 @@ protected:
     virtual void AfterShow() {}
     // The closing step; it never refuses.
     virtual void FormUnload() {}
+    // Runs once the window manager has framed the shown window and told its frame margins, so
+    // that outer measures set before (the load step's sizing and centring) can be set again.
+    virtual void FrameMarginsKnown() {}
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QMargins frameMargins() const;
+    void noticeFrameMargins();
+
     QPointer<QWidget> window_;
     MousePointer pointer_ = MousePointer::Default;
     bool unloading_ = false;
+    bool framed_ = false;
 };
 
 // The loaded windows in load order, as the toolkit layer keeps them.

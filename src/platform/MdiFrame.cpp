@@ -40,8 +40,10 @@ void MdiFrameForm::Arrange(ArrangeCode code)
         ArrangeChildren(*workspace_, code);
 }
 
-QPoint MdiFrameForm::NextChildPlace(QSize size)
+QPoint MdiFrameForm::NextChildPlace(MdiChildForm& child, QSize size)
 {
+    lastPlaced_ = &child;
+    stepBeforeLastPlace_ = cascadeStep_;
     const bool anyChildLoaded = std::any_of(LoadedForms().begin(), LoadedForms().end(),
                                             [](Form* form) { return qobject_cast<MdiChildForm*>(form); });
     if (!anyChildLoaded)
@@ -63,6 +65,7 @@ void MdiFrameForm::AttachWorkspace(QMainWindow* window, QMdiArea* workspace)
     workspace_ = workspace;
     activeChild_ = nullptr;
     cascadeStep_ = 0;
+    lastPlaced_ = nullptr;
     connect(workspace, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* subWindow) {
         if (MdiChildForm* child = childOf(subWindow))
             childActivated(child);
@@ -96,6 +99,10 @@ void MdiFrameForm::childActivated(MdiChildForm* child)
 
 void MdiFrameForm::childUnloaded(MdiChildForm* child)
 {
+    if (lastPlaced_ == child) {
+        cascadeStep_ = stepBeforeLastPlace_;
+        lastPlaced_ = nullptr;
+    }
     if (activeChild_ != child)
         return;
     activeChild_ = nullptr;
@@ -128,6 +135,17 @@ QWidget* MdiChildForm::PlaceWindow(QWidget* design)
 }
 
 void MdiChildForm::AfterShow() { Activate(); }
+
+void MdiChildForm::SetWindowState(int state)
+{
+    if (!IsLoaded())
+        return;
+    QMdiArea* workspace = frame_.Workspace();
+    const bool heldOffBefore = workspace->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    workspace->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    Form::SetWindowState(state);
+    workspace->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, heldOffBefore);
+}
 
 void MdiChildForm::Activate()
 {

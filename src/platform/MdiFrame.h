@@ -28,8 +28,10 @@ public:
     MdiChildForm* ActiveChild() const;
     void Arrange(ArrangeCode code);
     // Where a new child of this size first goes: each one a title bar further down and to the
-    // right of the one before, starting again at the top-left corner when it would not fit.
-    QPoint NextChildPlace(QSize size);
+    // right of the one before, starting again at the top-left corner when it would not fit. A
+    // child that is unloaded before the next one is placed (a picture that failed to load)
+    // gives its place back.
+    QPoint NextChildPlace(MdiChildForm& child, QSize size);
 
 protected:
     // Called from CreateDesign with the frame's main window and its client area.
@@ -48,6 +50,8 @@ private:
     QPointer<QMdiArea> workspace_;
     QPointer<MdiChildForm> activeChild_;
     int cascadeStep_ = 0;
+    QPointer<MdiChildForm> lastPlaced_;
+    int stepBeforeLastPlace_ = 0;
 };
 
 // A child window of an MDI frame. Its window is a sub-window in the frame's client area.
@@ -58,6 +62,9 @@ public:
 
     MdiFrameForm& Frame() const { return frame_; }
     QMdiSubWindow* SubWindow() const;
+    // Changes this child's state only: the frame's habit of maximizing the next child it
+    // activates while a maximized one loses its place is held off meanwhile.
+    void SetWindowState(int state) override;
     // Makes this child the frame's active child.
     void Activate();
     // The child's menus, shown in the frame's menu bar while it is the active child.

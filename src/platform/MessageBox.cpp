@@ -1,7 +1,11 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace kestrel {
 
@@ -13,6 +17,22 @@ MessageBoxHandler& replacement()
     return handler;
 }
 
+// QMessageBox wraps any text wider than about 500 pixels. The lines are shown as written, as
+// long as the widest of them fits on the screen; only a longer one wraps.
+void keepLinesWhole(QMessageBox& box)
+{
+    // What the box needs beside its text: the icon, the margins and the window frame.
+    constexpr int kIconAndMargins = 120;
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return;
+    label->setWordWrap(false);
+    const int unwrapped = label->sizeHint().width();
+    const QScreen* screen = box.screen();
+    const int room = screen ? screen->availableGeometry().width() - kIconAndMargins : unwrapped;
+    label->setMinimumWidth(std::min(unwrapped, room));
+}
+
 void showRealBox(const QString& text, int style, const QString& title)
 {
     const QMessageBox::Icon icon = style == MessageInformation ? QMessageBox::Information : QMessageBox::Warning;
@@ -22,6 +42,7 @@ void showRealBox(const QString& text, int style, const QString& title)
     QMessageBox box(icon, title, shown, QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.setObjectName(QStringLiteral("MsgBox"));
+    keepLinesWhole(box);
     box.exec();
 }
 

@@ -4,6 +4,7 @@
 #include "base/NativeName.h"
 #include "frame/MDIForm1.h"
 #include "picture/Loader.h"
+#include "platform/MenuText.h"
 #include "platform/MessageBox.h"
 #include "platform/PathRules.h"
 #include "platform/Twips.h"
@@ -108,8 +109,8 @@ Result<picture::Picture> loadPictureFile(const QString& path)
 
 void LoadViewer(SlotNumber slot, const QString& path)
 {
-    // The viewer opens before the file is read, so that it takes its place in the cascade
-    // whether or not the file loads.
+    // The viewer opens before the file is read; one whose file fails to load gives its place
+    // in the cascade back as it closes.
     ViewerType& viewer = openViewer(slot);
     Result<picture::Picture> loaded = loadPictureFile(path);
     if (!loaded) {
@@ -132,7 +133,7 @@ void ShowPicture(SlotNumber slot, const picture::Picture& picture, const QString
     viewer.Image1->Tag = path;
     viewer.SetCaption(fileName);
     if (namesABitmap(fileName)) {
-        viewer.FileEdit->setText(QStringLiteral("&Edit ") + fileName);
+        viewer.FileEdit->setText(QStringLiteral("&Edit ") + MenuTextOf(fileName));
     } else {
         viewer.FileEdit->setText(QStringLiteral("&Edit"));
         viewer.FileEdit->setEnabled(false);

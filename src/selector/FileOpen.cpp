@@ -179,6 +179,8 @@ void FileOpen::addFilters()
     Combo1->model()->sort(0);
 }
 
+void FileOpen::FrameMarginsKnown() { centreOnScreen(); }
+
 void FileOpen::centreOnScreen()
 {
     SetLeft((ScreenWidthTwips() - Width()) / 2);

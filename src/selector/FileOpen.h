@@ -46,6 +46,7 @@ public:
 protected:
     QWidget* CreateDesign() override;
     void FormLoad() override;
+    void FrameMarginsKnown() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

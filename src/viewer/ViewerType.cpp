@@ -2,6 +2,7 @@
 
 #include "frame/MDIForm1.h"
 #include "platform/Environment.h"
+#include "platform/MenuText.h"
 #include "platform/Twips.h"
 #include "registry/ViewerRegistry.h"
 #include "viewer/EditWithPaint.h"
@@ -45,7 +46,7 @@ QWidget* ViewerType::PlaceWindow(QWidget* design)
 {
     QWidget* subWindow = MdiChildForm::PlaceWindow(design);
     const QRect designed = twipsToPixels(1095, 2085, 6720, 4230);
-    subWindow->setGeometry(QRect(Frame().NextChildPlace(designed.size()), designed.size()));
+    subWindow->setGeometry(QRect(Frame().NextChildPlace(*this, designed.size()), designed.size()));
     subWindow->setWindowIcon(design->windowIcon());
     return subWindow;
 }
@@ -155,22 +156,23 @@ void ViewerType::reloadPicture()
     Image1->SetPicture(loaded.value());
 }
 
-// The frame's children, listed at the end of the menu; the active one is checked.
+// The frame's children, listed at the end of the menu; the active one is checked. The list is
+// found in the menu itself, everything after "C&lose All", so it goes with the window when the
+// window is unloaded and nothing of it is left for the next load of this slot.
 void ViewerType::rebuildWindowList()
 {
-    qDeleteAll(windowList_);
-    windowList_.clear();
-    windowList_.append(WindowMain->addSeparator());
+    const QList<QAction*> items = WindowMain->actions();
+    qDeleteAll(items.mid(items.indexOf(mnuClose.data()) + 1));
+    WindowMain->addSeparator();
     MdiChildForm* active = Frame().ActiveChild();
     int number = 0;
     for (Form* form : LoadedForms()) {
         auto* child = qobject_cast<MdiChildForm*>(form);
         if (!child)
             continue;
-        QAction* entry = WindowMain->addAction(QStringLiteral("&%1 %2").arg(++number).arg(child->Caption()));
+        QAction* entry = WindowMain->addAction(QStringLiteral("&%1 %2").arg(++number).arg(MenuTextOf(child->Caption())));
         entry->setCheckable(true);
         entry->setChecked(child == active);
         connect(entry, &QAction::triggered, child, [child] { child->Activate(); });
-        windowList_.append(entry);
     }
 }

@@ -55,5 +55,4 @@ private:
 
     QPointer<QWidget> client_;
     QPointer<kestrel::FileWatch> pictureWatch_;
-    QList<QAction*> windowList_;
 };

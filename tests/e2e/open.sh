@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Opens two samples in one step from the keyboard, sees both pictures on the screen, closes them
-# with the Window menu, and quits with Escape.
+# with the Window menu, and quits with Escape once no viewer is open.
 set -u
 program=$1
 shots=$(mktemp -d)
@@ -17,6 +17,15 @@ sleep 0.3
 xdotool key o
 wait_for 10 window_named "File Selector" >/dev/null || fail "Alt+F, O did not open the File Selector"
 selector=$(window_named "File Selector")
+# Centred on the screen with its title bar and borders, once the window manager has framed it.
+selector_centred() {
+  local geometry x y w h
+  geometry=$(outer_geometry "$selector")
+  IFS=', x' read -r x y w h <<<"$geometry"
+  [ $(((800 - w) / 2 - x)) -ge -1 ] && [ $(((800 - w) / 2 - x)) -le 1 ] &&
+    [ $(((600 - h) / 2 - y)) -ge -1 ] && [ $(((600 - h) / 2 - y)) -le 1 ]
+}
+wait_for 5 selector_centred || fail "File Selector not centred: $(outer_geometry "$selector")"
 xdotool windowfocus --sync "$selector"
 # From the entry box, Tab twice reaches the file list; the first two entries are the bitmaps.
 xdotool key Tab Tab Home shift+Down Return
@@ -29,6 +38,13 @@ xdotool key alt+w
 sleep 0.3
 xdotool key v
 wait_for 15 sun_and_moon_shown || fail "the two pictures did not appear (see $shots/screen.png)"
+
+# With viewers open the keyboard is theirs: Escape after closing menus does not quit.
+for key in alt+w Escape alt+f Escape Escape Escape; do
+  xdotool key "$key"
+  sleep 0.2
+done
+kill -0 "$APP_PID" 2>/dev/null || fail "Escape ended the program while viewers were open"
 
 xdotool key alt+w
 sleep 0.3

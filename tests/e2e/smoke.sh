@@ -10,10 +10,26 @@ APP_PID=$!
 
 wait_for 20 window_named Kestrel >/dev/null || fail "no window titled Kestrel appeared"
 window=$(window_named Kestrel)
-geometry=$(xdotool getwindowgeometry "$window")
-echo "$geometry"
-echo "$geometry" | grep -q "Position: 80,90" || fail "frame not at 80,90"
-echo "$geometry" | grep -q "Geometry: 640x420" || fail "frame not 640x420"
+# A window manager frames the window after it maps and then tells its margins: wait for the
+# frame to settle, title bar and borders included.
+frame_settled() { [ "$(outer_geometry "$window")" = "80,90 640x420" ]; }
+wait_for 5 frame_settled
+geometry=$(outer_geometry "$window")
+echo "frame: $geometry"
+[ "$geometry" = "80,90 640x420" ] || fail "frame not 640x420 at 80,90 outside"
+
+# The workspace reaches the bottom of the client area: its last row has the workspace's colour.
+client=$(xwininfo -id "$window")
+left=$(echo "$client" | sed -n 's/.*Absolute upper-left X: *\([0-9]*\).*/\1/p')
+top=$(echo "$client" | sed -n 's/.*Absolute upper-left Y: *\([0-9]*\).*/\1/p')
+height=$(echo "$client" | sed -n 's/.*Height: *\([0-9]*\).*/\1/p')
+workspace_reaches_bottom() {
+  local middle bottom
+  middle=$(pixel_at $((left + 300)) $((top + height / 2)))
+  bottom=$(pixel_at $((left + 300)) $((top + height - 1)))
+  [ "$middle" != "0,0,0" ] && [ "$bottom" = "$middle" ]
+}
+wait_for 5 workspace_reaches_bottom || fail "the workspace does not reach the bottom of the client area"
 
 xdotool windowfocus --sync "$window"
 xdotool key Escape

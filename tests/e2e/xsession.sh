@@ -1,5 +1,7 @@
 # Helpers for the end-to-end tests: a private Xvfb at 800 x 600 and 96 dpi, and waiting on it.
-# Source this file; it starts the server at once and stops it when the test script exits.
+# Source this file; it starts the server at once and stops it when the test script exits. With
+# KESTREL_WM=openbox the server gets that window manager, which frames the windows and gives
+# them the keyboard as a desktop would.
 
 xsession_start() {
   local fd_file
@@ -17,10 +19,21 @@ xsession_start() {
   export QT_QPA_PLATFORM=xcb
   XDG_RUNTIME_DIR=$(mktemp -d)
   export XDG_RUNTIME_DIR
+  [ -n "${KESTREL_WM:-}" ] && window_manager_start "$KESTREL_WM"
+  return 0
+}
+
+window_manager_start() {
+  command -v "$1" >/dev/null || fail "window manager $1 is not installed"
+  "$1" >/dev/null 2>&1 &
+  WM_PID=$!
+  wait_for 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" ||
+    fail "window manager $1 did not start"
 }
 
 xsession_stop() {
   [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
+  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
   wait 2>/dev/null
 }
@@ -52,6 +65,20 @@ window_named() {
     fi
   done
   return 1
+}
+
+# A window's outer place and size, title bar and borders included, as "X,Y WxH"; the window
+# manager tells its frame in _NET_FRAME_EXTENTS (left, right, top, bottom).
+outer_geometry() {
+  local info x y w h left=0 right=0 top=0 bottom=0 extents
+  info=$(xwininfo -id "$1")
+  x=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *\(-*[0-9]*\).*/\1/p')
+  y=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *\(-*[0-9]*\).*/\1/p')
+  w=$(echo "$info" | sed -n 's/.*Width: *\([0-9]*\).*/\1/p')
+  h=$(echo "$info" | sed -n 's/.*Height: *\([0-9]*\).*/\1/p')
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+  [ -n "$extents" ] && IFS=, read -r left right top bottom <<<"$extents"
+  echo "$((x - left)),$((y - top)) $((w + left + right))x$((h + top + bottom))"
 }
 
 # How many pixels of the screen have exactly this colour; the screenshot is kept in $shots.

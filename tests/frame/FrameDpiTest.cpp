@@ -17,6 +17,8 @@ private slots:
         QCOMPARE(frame.window()->geometry(), QRect(100, 113, 800, 525));
         QCOMPARE(frame.ZoomOut->geometry(), QRect(140, 0, 89, 30));
         QCOMPARE(frame.Picture1->height(), 35);
+        for (QPushButton* button : frame.Picture1->findChildren<QPushButton*>())
+            testing::verifyCaptionFits(*button);
     }
 };
 

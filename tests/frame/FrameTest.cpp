@@ -5,6 +5,9 @@
 #include "viewer/ViewerType.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -65,6 +68,7 @@ private slots:
         QTEST(button->text(), "caption");
         QTEST(button->geometry(), "pixels");
         QTEST(button->isEnabled(), "enabled");
+        verifyCaptionFits(*button);
         QCOMPARE(button->parentWidget()->objectName(), QStringLiteral("Picture1"));
     }
 
@@ -156,6 +160,54 @@ private slots:
         QVERIFY(frame->ZoomIn->isEnabled());
     }
 
+    // Keys go where the real keyboard would send them: an open menu, else the focus widget.
+    static void pressKeys(const QList<QKeyCombination>& keys)
+    {
+        for (const QKeyCombination key : keys) {
+            QWidget* target = QApplication::activePopupWidget();
+            if (!target)
+                target = QApplication::focusWidget();
+            if (!target)
+                target = QApplication::activeWindow();
+            QTest::keyClick(target, key.key(), key.keyboardModifiers());
+            QApplication::processEvents();
+        }
+    }
+
+    // While a viewer is the active child the keyboard is its own, also after a menu was opened
+    // and closed with Escape; the frame's own buttons, or no viewer at all, make Escape "&Quit".
+    void escapeQuitsOnlyFromTheFrame_data()
+    {
+        QTest::addColumn<int>("viewers");
+        QTest::addColumn<QList<QKeyCombination>>("keys");
+        QTest::addColumn<bool>("focusOnButton");
+        QTest::addColumn<int>("ends");
+        // The first Escape closes the menu, the second leaves the menu bar, the third is a plain
+        // Escape again.
+        const QList<QKeyCombination> menusThenEscapes{Qt::ALT | Qt::Key_W, Qt::Key_Escape, Qt::ALT | Qt::Key_F,
+                                                      Qt::Key_Escape, Qt::Key_Escape, Qt::Key_Escape};
+        QTest::newRow("viewers, menus opened and closed") << 2 << menusThenEscapes << false << 0;
+        QTest::newRow("viewers, just Escape") << 2 << QList<QKeyCombination>{Qt::Key_Escape} << false << 0;
+        QTest::newRow("viewers, focus on a toolbar button")
+            << 2 << QList<QKeyCombination>{Qt::Key_Escape} << true << 1;
+        QTest::newRow("no viewer, menu opened and closed")
+            << 0 << QList<QKeyCombination>{Qt::ALT | Qt::Key_F, Qt::Key_Escape, Qt::Key_Escape, Qt::Key_Escape}
+            << false << 1;
+    }
+
+    void escapeQuitsOnlyFromTheFrame()
+    {
+        QFETCH(int, viewers);
+        QFETCH(QList<QKeyCombination>, keys);
+        QFETCH(bool, focusOnButton);
+        for (int i = 0; i < viewers; ++i)
+            openImage(solidImage(10, 10));
+        if (focusOnButton)
+            frame->cmdOpen->setFocus();
+        pressKeys(keys);
+        QTEST(endRequests(), "ends");
+    }
+
     void closeBoxClosesEveryViewerThroughItsClosingStep()
     {
         openImage(solidImage(10, 10));
@@ -186,6 +238,23 @@ private slots:
                                           "multiple filenames for opening in one step."));
         QVERIFY(about.text.endsWith(QStringLiteral("one step.")));
         QVERIFY(!about.text.contains(QStringLiteral("\n\n")) && about.text.count(QStringLiteral("\r\n\r\n")) == 1);
+    }
+
+    // The real message box, not the recorder: each of the seven lines on a line of its own.
+    void aboutBoxShowsItsLinesAsWritten()
+    {
+        kestrel::setMessageBoxHandler({});
+        int shownLines = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label);
+            shownLines = qRound(double(label->height()) / label->fontMetrics().lineSpacing());
+            box->accept();
+        });
+        QTest::mouseClick(frame->cmdAbout, Qt::LeftButton);
+        QCOMPARE(shownLines, 7);
     }
 };
 

@@ -159,6 +159,25 @@ private slots:
         QCOMPARE(tool.readAllStandardError().trimmed().split('\n').last(), QByteArray("Error 53: File not found"));
     }
 
+    // Memory running out anywhere on the load path is an error like any other, never an
+    // exception out of the loader: the tool runs with too little address space for the file.
+    void exhaustedMemoryIsError7()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves far more address space than the limit allows");
+#endif
+        const QString path = folder_.filePath("huge.bmp");
+        writeFile(path, "BM");
+        QVERIFY(QFile::resize(path, qint64(800) << 20)); // sparse: takes no disk space
+        QProcess tool;
+        tool.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("ulimit -v 700000 && exec \"$0\" \"$1\" \"$2\""),
+                                            QStringLiteral(KESTREL_RENDER_PATH), path, folder_.filePath("huge.png")});
+        QVERIFY(tool.waitForFinished());
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tool.readAllStandardError().trimmed().split('\n').last(), QByteArray("Error 7: Out of memory"));
+        QCOMPARE(tool.exitCode(), 1);
+    }
+
 private:
     int render(const QStringList& arguments)
     {

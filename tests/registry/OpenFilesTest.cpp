@@ -7,10 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStyle>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using namespace testing;
 using kestrel::MousePointer;
@@ -72,6 +76,8 @@ private slots:
         copySample(QStringLiteral("arrow.cur"), QStringLiteral("arrow.cur"));
         copySample(QStringLiteral("shapes.wmf"), QStringLiteral("shapes.wmf"));
         copySample(QStringLiteral("sunset.bmp"), QStringLiteral("Mixed.BmP"));
+        copySample(QStringLiteral("sunset.bmp"), QStringLiteral("R&D.bmp"));
+        copySample(QStringLiteral("sunset.bmp"), QStringLiteral("p[*].bmp"));
     }
 
     void init() { frame = &startProgram(); }
@@ -97,6 +103,10 @@ private slots:
         QCOMPARE(ViewerRegistry::ViewerAt(1).Tag, QStringLiteral("1"));
         QCOMPARE(ViewerRegistry::ViewerAt(1).Image1->size(), QSize(128, 96));
         QCOMPARE(ViewerRegistry::CurrentPath, folder.path() + u'/');
+        // The broken file took no place in the cascade: the third file sits one step on.
+        const int step = frame->Workspace()->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        QCOMPARE(ViewerRegistry::ViewerAt(0).SubWindow()->pos(), QPoint(0, 0));
+        QCOMPARE(ViewerRegistry::ViewerAt(1).SubWindow()->pos(), QPoint(step, step));
     }
 
     void editItemFollowsTheFileName_data()
@@ -121,6 +131,31 @@ private slots:
         QCOMPARE(viewer.Caption(), name);
         QTEST(viewer.FileEdit->text(), "editCaption");
         QTEST(viewer.FileEdit->isEnabled(), "enabled");
+    }
+
+    // Names that the toolkit would read as markup: "&" marks an access key in menu texts and
+    // "[*]" is the title's modified-marker placeholder.
+    void namesShowAsTheyAre_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("editCaption");
+        QTest::addColumn<QString>("listEntry");
+        QTest::newRow("ampersand") << "R&D.bmp" << "&Edit R&&D.bmp" << "&1 R&&D.bmp";
+        QTest::newRow("placeholder") << "p[*].bmp" << "&Edit p[*].bmp" << "&1 p[*].bmp";
+    }
+
+    void namesShowAsTheyAre()
+    {
+        QFETCH(QString, name);
+        ViewerRegistry::LoadViewer(ViewerRegistry::AllocateViewerSlot(), pathOf(name));
+        ViewerType& viewer = ViewerRegistry::ViewerAt(0);
+        QTEST(viewer.FileEdit->text(), "editCaption");
+        emit viewer.WindowMain->aboutToShow();
+        QTEST(viewer.WindowMain->actions().constLast()->text(), "listEntry");
+        QCOMPARE(viewer.Caption(), name);
+        // A maximized child's caption is shown in the frame's title bar.
+        viewer.SetWindowState(kestrel::StateMaximized);
+        QCOMPARE(frame->window()->windowHandle()->title(), "Kestrel - [" + name + "]");
     }
 
     void aPathWithoutSeparatorIsLookedUpInTheCurrentDirectory()

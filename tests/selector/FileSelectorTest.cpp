@@ -268,6 +268,7 @@ void FileSelectorTest::designPlacesEveryControl()
             previous = control;
         }
         QCOMPARE(window->findChild<QLabel*>("Label1")->geometry(), QRect(4, 28, 293, 13));
+        QCOMPARE(dialog.Label1->textFormat(), Qt::PlainText); // a directory "<b>x" shows as named
         for (QPushButton* button : {dialog.Command1.data(), dialog.Command2.data()})
             QVERIFY(!button->isDefault() && !button->autoDefault());
         QStringList filters;

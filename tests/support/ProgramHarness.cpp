@@ -7,6 +7,9 @@
 #include "viewer/ViewerType.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 namespace testing {
@@ -70,6 +73,18 @@ QStringList loadedViewerCaptions()
             captions << viewer->Caption();
     }
     return captions;
+}
+
+void verifyCaptionFits(const QPushButton& button)
+{
+    constexpr int kRoomEachSide = 2;
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    const QRect contents = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+    const int captionWidth = button.fontMetrics().boundingRect(button.text()).width();
+    QVERIFY2(captionWidth + 2 * kRoomEachSide <= contents.width(),
+             qPrintable(QStringLiteral("%1: caption %2 px in %3 px").arg(button.text()).arg(captionWidth).arg(contents.width())));
 }
 
 void settle()

@@ -9,6 +9,7 @@
 #include <vector>
 
 class MDIForm1;
+class QPushButton;
 class ViewerType;
 
 namespace testing {
@@ -39,5 +40,7 @@ QImage solidImage(int width, int height, QColor color = Qt::darkCyan);
 QStringList loadedViewerCaptions();
 // Lets pending deletions and paints run.
 void settle();
+// Checks that the button's caption fits inside its frame with room to spare on both sides.
+void verifyCaptionFits(const QPushButton& button);
 
 } // namespace testing

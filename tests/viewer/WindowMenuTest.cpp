@@ -71,6 +71,36 @@ private slots:
         }
     }
 
+    // Qt maximizes the next child it activates while the active one is maximized; Minimize All
+    // must still leave every viewer minimized, whichever one was maximized.
+    void minimizeAllWithTheActiveViewerMaximized_data()
+    {
+        QTest::addColumn<int>("maximized");
+        QTest::newRow("first") << 0;
+        QTest::newRow("middle") << 1;
+        QTest::newRow("last") << 2;
+    }
+
+    void minimizeAllWithTheActiveViewerMaximized()
+    {
+        QFETCH(int, maximized);
+        openViewers(3);
+        ViewerType& chosen = viewer(SlotNumber(maximized));
+        chosen.Activate();
+        QTest::mouseDClick(chosen.Image1, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(chosen.WindowState(), 2);
+        QCOMPARE(captionOnOpening(chosen), QStringLiteral("&Minimize All"));
+        chosen.WindowMinAll->trigger();
+        settle();
+        for (SlotNumber slot : {0, 1, 2})
+            QCOMPARE(viewer(slot).WindowState(), 1);
+        QCOMPARE(captionOnOpening(chosen), QStringLiteral("&Restore All"));
+        chosen.WindowMinAll->trigger();
+        settle();
+        for (SlotNumber slot : {0, 1, 2})
+            QCOMPARE(viewer(slot).WindowState(), 0);
+    }
+
     void windowListNamesEveryViewerAndMarksTheActiveOne()
     {
         openViewers(3);
@@ -86,11 +116,36 @@ private slots:
         }
         QCOMPARE(entries, (QStringList{"&1 picture0.bmp", "&2 picture1.bmp", "&3 picture2.bmp"}));
         QCOMPARE(checked, QStringLiteral("&2 picture1.bmp"));
-        // Opening the menu again lists each window once.
+        // Opening the menu again lists each window once (and replaces the entries read above).
         emit viewer(1).WindowMain->aboutToShow();
         QCOMPARE(viewer(1).WindowMain->actions().size(), actions.size());
-        actions.at(9)->trigger();
+        viewer(1).WindowMain->actions().at(9)->trigger();
         QCOMPARE(MDIForm1::instance().ActiveViewer(), &viewer(2));
+    }
+
+    // The list is part of the window: a slot used again lists only the windows open now.
+    void windowListOfASlotUsedAgain_data()
+    {
+        QTest::addColumn<bool>("closeAll");
+        QTest::newRow("menu only looked at, viewer closed") << false;
+        QTest::newRow("closed with Close All") << true;
+    }
+
+    void windowListOfASlotUsedAgain()
+    {
+        QFETCH(bool, closeAll);
+        openViewers(1);
+        emit viewer(0).WindowMain->aboutToShow();
+        if (closeAll)
+            viewer(0).mnuClose->trigger();
+        else
+            viewer(0).window()->close();
+        settle();
+        openImage(solidImage(40, 30), QStringLiteral("/pictures/again.bmp"));
+        emit viewer(0).WindowMain->aboutToShow();
+        const QList<QAction*> list = viewer(0).WindowMain->actions().mid(7);
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first()->text(), QStringLiteral("&1 again.bmp"));
     }
 
     // The items reach every child of the frame, whichever viewer's menu is used; the layouts
