@@ -16,6 +16,7 @@ packages=(
   xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils openbox   # the end-to-end tests under Xvfb
   fonts-dejavu-core fontconfig      # text on the buttons and in metafiles
   fonts-urw-base35 fonts-droid-fallback   # metafile fonts: Arial, Times, Courier and Symbol substitutes, CJK
+  fonts-symbola                     # the characters of the Wingdings and Webdings symbol fonts
   desktop-file-utils appstream      # the install test validates the desktop entry and metainfo
 )
 

@@ -4,6 +4,7 @@
 #include "frame/Zoom.h"
 #include "platform/ImageControl.h"
 #include "platform/Twips.h"
+#include "support/PatternPicture.h"
 #include "support/RatioReport.h"
 
 #include <QApplication>
@@ -17,17 +18,6 @@ namespace {
 
 const QSize kViewSize(800, 600);
 
-QImage sourcePicture()
-{
-    QImage image(640, 480, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            row[x] = qRgb(x & 255, y & 255, (x ^ y) & 255);
-    }
-    return image;
-}
-
 // A viewer's client area with its picture zoomed in `zoomIns` times.
 struct ZoomedView {
     QWidget client;
@@ -36,7 +26,7 @@ struct ZoomedView {
     explicit ZoomedView(int zoomIns) : image(new ImageControl(&client))
     {
         client.resize(kViewSize);
-        image->SetPicture(kestrel::picture::Picture::fromImage(sourcePicture()));
+        image->SetPicture(kestrel::picture::Picture::fromImage(bench::patternPicture(640, 480)));
         for (int i = 0; i < zoomIns; ++i)
             ZoomImage(*image, ZoomDirection::In);
     }
@@ -56,7 +46,7 @@ void KestrelPaint(benchmark::State& state)
 void QtScaledDrawImage(benchmark::State& state)
 {
     ZoomedView view(int(state.range(0))); // only for the size the zoom reached
-    const QImage source = sourcePicture();
+    const QImage source = bench::patternPicture(640, 480);
     const double scale = view.image->width() / double(source.width());
     const QRectF visibleSource(0, 0, kViewSize.width() / scale, kViewSize.height() / scale);
     QImage target(kViewSize, QImage::Format_ARGB32_Premultiplied);

@@ -1,6 +1,7 @@
 #include "frame/MDIForm1.h"
 
 #include "frame/About.h"
+#include "frame/PictureInfo.h"
 #include "frame/Zoom.h"
 #include "platform/Environment.h"
 #include "platform/FileDrop.h"
@@ -45,6 +46,8 @@ constexpr ButtonDesign kToolbarButtons[] = {
 };
 constexpr double kButtonHeight = 360;
 constexpr double kStripHeight = 420;
+// The picture's line starts a little right of the last button and takes the rest of the strip.
+constexpr double kPictureInfoLeft = 3420 + 720 + 120;
 
 // The space a caption needs on its button, a space's width clear of the frame on either side.
 int captionRoom(const QPushButton& button, const QFontMetrics& metrics)
@@ -149,7 +152,27 @@ QWidget* MDIForm1::createToolbarStrip(QWidget* parent)
     aboutFont.setPointSizeF(9.75);
     aboutFont.setBold(true);
     cmdAbout->setFont(aboutFont);
+    createPictureInfo();
     return Picture1;
+}
+
+// A plain label: no focus, so the tab order and the buttons stay as they are.
+void MDIForm1::createPictureInfo()
+{
+    PictureInfo = new QLabel(Picture1);
+    PictureInfo->setObjectName(QStringLiteral("PictureInfo"));
+    PictureInfo->setTextFormat(Qt::PlainText);
+    PictureInfo->setFocusPolicy(Qt::NoFocus);
+    PictureInfo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    PictureInfo->setGeometry(twipsToPixels(kPictureInfoLeft, 0, 0, kButtonHeight));
+    Picture1->installEventFilter(this);
+}
+
+bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Picture1 && event->type() == QEvent::Resize && PictureInfo)
+        PictureInfo->resize(std::max(0, Picture1->width() - PictureInfo->x()), PictureInfo->height());
+    return MdiFrameForm::eventFilter(watched, event);
 }
 
 void MDIForm1::createMenu(QWidget* window)
@@ -176,6 +199,21 @@ void MDIForm1::connectHandlers(QWidget* window)
     connect(drop, &FileDropTarget::filesDropped, this, &MDIForm1::openDroppedFiles);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     connect(escape, &QShortcut::activated, this, &MDIForm1::quitUnlessViewerHasKeyboard);
+    connect(this, &MdiFrameForm::ActiveChildChanged, PictureInfo, [this] { followActiveViewer(); });
+}
+
+void MDIForm1::followActiveViewer()
+{
+    disconnect(activeImageChanged_);
+    if (ViewerType* viewer = ActiveViewer())
+        activeImageChanged_ = connect(viewer->Image1, &ImageControl::Changed, PictureInfo, [this] { ShowPictureInfo(); });
+    ShowPictureInfo();
+}
+
+void MDIForm1::ShowPictureInfo()
+{
+    ViewerType* viewer = ActiveViewer();
+    PictureInfo->setText(viewer ? PictureInfoText(*viewer->Image1) : QString());
 }
 
 QList<QMenu*> MDIForm1::OwnMenus() const { return {FileMain.data()}; }

@@ -3,6 +3,7 @@
 #include "platform/MdiFrame.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -27,6 +28,7 @@ public:
     QPointer<QPushButton> ZoomOut;
     QPointer<QPushButton> cmdAbout;
     QPointer<QPushButton> Command1;
+    QPointer<QLabel> PictureInfo;
     QPointer<QMenu> FileMain;
     QPointer<QAction> FileOpen;
     QPointer<QAction> FileExit;
@@ -37,6 +39,8 @@ public:
     void cmdAbout_Click();
     void Command1_Click();
     void FileExit_Click();
+    // The label follows the active viewer's picture and zoom.
+    void ShowPictureInfo();
     void openDroppedFiles(const QStringList& files);
 
 protected:
@@ -45,12 +49,17 @@ protected:
     void FormUnload() override;
     void FrameMarginsKnown() override;
     QList<QMenu*> OwnMenus() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     MDIForm1() = default;
     QWidget* createToolbarStrip(QWidget* parent);
+    void createPictureInfo();
+    void followActiveViewer();
     void createMenu(QWidget* window);
     void connectHandlers(QWidget* window);
     void quitUnlessViewerHasKeyboard();
     void sizeAndCentre();
+
+    QMetaObject::Connection activeImageChanged_;
 };

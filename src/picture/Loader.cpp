@@ -2,6 +2,7 @@
 
 #include "base/NativeName.h"
 #include "picture/ByteReader.h"
+#include "picture/StoredFormat.h"
 #include "picture/bmp/BmpDecoder.h"
 #include "picture/ico/IcoDecoder.h"
 #include "picture/wmf/WmfDecoder.h"
@@ -89,7 +90,19 @@ Result<Picture> decodeBitmapPicture(QByteArrayView bytes, const DecodeLimits& li
     Result<QImage> image = decodeBmp(bytes, limits);
     if (!image)
         return image.error();
-    return Picture::fromImage(std::move(image).value());
+    Picture picture = Picture::fromImage(std::move(image).value());
+    picture.setStoredFormat({StoredFormat::Bitmap, bitmapBitsPerPixel(bytes)});
+    return picture;
+}
+
+Result<Picture> decodeIconPicture(QByteArrayView bytes, const DecodeLimits& limits)
+{
+    Result<Picture> picture = decodeIcon(bytes, limits);
+    if (!picture)
+        return picture;
+    const StoredFormat::Kind kind = picture.value().hotspot() ? StoredFormat::Cursor : StoredFormat::Icon;
+    picture.value().setStoredFormat({kind, iconBitsPerPixel(bytes, picture.value().naturalSize())});
+    return picture;
 }
 
 // ENOENT does not say which part of the path is missing; the windows tell the two apart.
@@ -183,7 +196,7 @@ Result<Picture> decodeBytes(QByteArrayView bytes, const QString& fileName, const
         return Error::withText(ErrInvalidPicture, QStringLiteral("the file is not a bitmap, icon, cursor or metafile"));
     switch (*kind) {
     case PictureKind::Bitmap: return decodeBitmapPicture(bytes, limits);
-    case PictureKind::Icon: return decodeIcon(bytes, limits);
+    case PictureKind::Icon: return decodeIconPicture(bytes, limits);
     case PictureKind::Metafile: return decodeWmf(bytes, limits, metafileDpi);
     }
     return Error::fromNumber(ErrInvalidPicture);

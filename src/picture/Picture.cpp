@@ -20,6 +20,7 @@ Picture Picture::fromMetafile(std::shared_ptr<const Metafile> metafile, QSize na
     Picture picture;
     picture.naturalSize_ = naturalSize;
     picture.metafile_ = std::move(metafile);
+    picture.storedFormat_ = {StoredFormat::Metafile, 0};
     return picture;
 }
 

@@ -21,6 +21,14 @@ public:
     virtual void play(QPainter& painter, const QRectF& target) const = 0;
 };
 
+// What a picture file held, as the viewer names it: the kind, and for a raster the bits per
+// pixel it was stored with (0 when the file does not say).
+struct StoredFormat {
+    enum Kind { Bitmap, Icon, Cursor, Metafile };
+    Kind kind = Bitmap;
+    int bitsPerPixel = 0;
+};
+
 // A decoded picture: its natural size in pixels and either a raster image in a paint-ready
 // format (RGB32 or premultiplied ARGB32) or a metafile.
 class Picture {
@@ -34,6 +42,8 @@ public:
     bool isMetafile() const { return metafile_ != nullptr; }
     const QImage& image() const { return image_; }
     std::optional<QPoint> hotspot() const { return hotspot_; }
+    const StoredFormat& storedFormat() const { return storedFormat_; }
+    void setStoredFormat(StoredFormat format) { storedFormat_ = format; }
 
     // Draws the picture scaled to fill `target`. Only `exposed` (painter coordinates) must be
     // covered: a raster draws just the source pixels under it, so the cost follows the exposed
@@ -47,6 +57,7 @@ private:
     QImage image_;
     std::shared_ptr<const Metafile> metafile_;
     std::optional<QPoint> hotspot_;
+    StoredFormat storedFormat_;
 };
 
 } // namespace kestrel::picture

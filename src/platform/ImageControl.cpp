@@ -1,5 +1,6 @@
 #include "platform/ImageControl.h"
 
+#include "platform/DevicePixels.h"
 #include "platform/Twips.h"
 
 #include <QMouseEvent>
@@ -21,6 +22,7 @@ void ImageControl::SetPicture(const picture::Picture& picture)
     if (!stretch_)
         takeNaturalSize();
     update();
+    emit Changed();
 }
 
 void ImageControl::SetStretch(bool stretch)
@@ -60,26 +62,51 @@ void ImageControl::takeNaturalSize()
 {
     if (picture_.isNull())
         return;
-    width_ = pixelsToTwipsX(picture_.naturalSize().width());
-    height_ = pixelsToTwipsY(picture_.naturalSize().height());
+    const double ratio = devicePixelRatioF();
+    width_ = pixelsToTwipsX(picture_.naturalSize().width() / ratio);
+    height_ = pixelsToTwipsY(picture_.naturalSize().height() / ratio);
     applyGeometry();
+}
+
+QSize ImageControl::DeviceSize() const
+{
+    const double ratio = devicePixelRatioF();
+    return QSize(int(std::lround(width_ / twipsPerPixelX() * ratio)), int(std::lround(height_ / twipsPerPixelY() * ratio)));
+}
+
+double ImageControl::Scale() const
+{
+    if (!stretch_ || picture_.naturalSize().isEmpty())
+        return 1.0;
+    return width_ / pixelsToTwipsX(picture_.naturalSize().width() / devicePixelRatioF());
 }
 
 void ImageControl::applyGeometry()
 {
-    setGeometry(twipsToPixels(left_, top_, width_, height_));
+    const double ratio = devicePixelRatioF();
+    const QSize device = DeviceSize();
+    setGeometry(twipsToPixelsX(left_), twipsToPixelsY(top_), logicalPixelsCovering(device.width(), ratio),
+                logicalPixelsCovering(device.height(), ratio));
+    emit Changed();
 }
 
 void ImageControl::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const QRectF whole(rect());
-    const QRectF target = stretch_ ? whole : QRectF(QPointF(0, 0), QSizeF(picture_.naturalSize()));
-    picture_.draw(painter, target, event->rect());
+    drawPicture(painter, event->rect());
     if (borderStyle_ == 1) {
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawRect(whole.adjusted(0, 0, -1, -1));
+        painter.drawRect(QRectF(rect()).adjusted(0, 0, -1, -1));
     }
+}
+
+void ImageControl::drawPicture(QPainter& painter, const QRect& exposed) const
+{
+    painter.save();
+    const QRect exposedPixels = paintInDevicePixels(painter, exposed);
+    const QSize shown = stretch_ ? DeviceSize() : picture_.naturalSize();
+    picture_.draw(painter, QRectF(QPointF(0, 0), QSizeF(shown)), exposedPixels);
+    painter.restore();
 }
 
 void ImageControl::mouseDoubleClickEvent(QMouseEvent* event)

@@ -9,8 +9,10 @@ namespace kestrel {
 
 // A picture on a control. While stretching is off the control takes the picture's natural
 // size; while it is on the picture is drawn scaled to whatever size the control has. The size
-// is kept in floating-point twips and shown as the rounded pixel size. Painting covers only the
-// exposed part, so its cost does not grow with the control's size.
+// is kept in floating-point twips and shown as the rounded pixel size. Pictures are drawn in
+// the screen's own pixels: at natural size one picture pixel is one device pixel at any device
+// pixel ratio, and the control covers at least the device pixels of the picture. Painting covers
+// only the exposed part, so its cost does not grow with the control's size.
 class ImageControl : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +31,10 @@ public:
     void Move(double left, double top);
     void SetWidth(double twips);
     void SetHeight(double twips);
+    // The picture's size on the screen, in device pixels.
+    QSize DeviceSize() const;
+    // The shown width over the natural width: 1 while stretching is off.
+    double Scale() const;
 
     // 0 none, 1 a single line.
     int BorderStyle() const { return borderStyle_; }
@@ -38,6 +44,8 @@ public:
 
 signals:
     void DblClick();
+    // The picture or its size changed.
+    void Changed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,6 +54,7 @@ protected:
 private:
     void takeNaturalSize();
     void applyGeometry();
+    void drawPicture(QPainter& painter, const QRect& exposed) const;
 
     picture::Picture picture_;
     bool stretch_ = false;

@@ -87,6 +87,7 @@ void MdiFrameForm::showActiveMenus()
 {
     MdiChildForm* child = ActiveChild();
     showMenus(child ? child->ChildMenus() : OwnMenus());
+    emit ActiveChildChanged();
 }
 
 void MdiFrameForm::childActivated(MdiChildForm* child)

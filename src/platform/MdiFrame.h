@@ -33,6 +33,9 @@ public:
     // gives its place back.
     QPoint NextChildPlace(MdiChildForm& child, QSize size);
 
+signals:
+    void ActiveChildChanged();
+
 protected:
     // Called from CreateDesign with the frame's main window and its client area.
     void AttachWorkspace(QMainWindow* window, QMdiArea* workspace);

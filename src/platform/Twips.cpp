@@ -35,7 +35,7 @@ double twipsPerPixelY()
 double screenDotsPerInch()
 {
     QScreen* screen = primaryScreen();
-    return screen ? screen->logicalDotsPerInch() : kFallbackDpi;
+    return screen ? screen->logicalDotsPerInch() * screen->devicePixelRatio() : kFallbackDpi;
 }
 
 int twipsToPixelsX(double twips) { return int(std::lround(twips / twipsPerPixelX())); }

@@ -13,7 +13,8 @@ int twipsToPixelsY(double twips);
 double pixelsToTwipsX(double pixels);
 double pixelsToTwipsY(double pixels);
 QRect twipsToPixels(double left, double top, double width, double height);
-// The screen's logical dots per inch, as a metafile's inches are shown at.
+// The screen's own pixels per inch (its logical dpi times its device pixel ratio), as a
+// metafile's inches are shown at: pictures are drawn in device pixels.
 double screenDotsPerInch();
 
 } // namespace kestrel

@@ -1,8 +1,10 @@
 #include "viewer/ViewerType.h"
 
 #include "frame/MDIForm1.h"
+#include "frame/Zoom.h"
 #include "platform/Environment.h"
 #include "platform/MenuText.h"
+#include "platform/ScrollingClient.h"
 #include "platform/Twips.h"
 #include "registry/ViewerRegistry.h"
 #include "viewer/EditWithPaint.h"
@@ -11,6 +13,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QWidget>
 
@@ -22,13 +25,14 @@ QList<QMenu*> ViewerType::ChildMenus() const { return {FileMain.data(), WindowMa
 
 QWidget* ViewerType::CreateDesign()
 {
-    client_ = new QWidget;
+    client_ = new ScrollingClient;
     client_->setObjectName(QStringLiteral("ViewerType"));
     client_->setWindowIcon(QIcon(QStringLiteral(":/viewer.ico")));
-    client_->setAutoFillBackground(true);
     client_->installEventFilter(this);
+    client_->viewport()->installEventFilter(this);
+    connect(client_, &ScrollingClient::ControlWheel, this, &ViewerType::zoomAtPointer);
 
-    Image1 = new ImageControl(client_);
+    Image1 = new ImageControl(client_->Canvas());
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->Move(2760, 1890);
     Image1->SetWidth(1215);
@@ -116,11 +120,42 @@ void ViewerType::FormUnload()
 
 bool ViewerType::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == client_ && event->type() == QEvent::MouseButtonDblClick) {
+    if (client_ && watched == client_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         SetWindowState(StateMaximized);
         return true;
     }
+    if (client_ && watched == client_ && event->type() == QEvent::KeyPress)
+        return zoomKey(*static_cast<QKeyEvent*>(event));
     return MdiChildForm::eventFilter(watched, event);
+}
+
+// "+" and "-" are the zoom buttons' own commands; "0" and "F" set the natural and the fitting
+// size. Any other key goes on to the scrolling.
+bool ViewerType::zoomKey(const QKeyEvent& key)
+{
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Plus: MDIForm1::instance().ZoomIn_Click(); return true;
+    case Qt::Key_Minus: MDIForm1::instance().ZoomOut_Click(); return true;
+    case Qt::Key_0: Image1->SetStretch(false); return true;
+    case Qt::Key_F: FitImage(*Image1, client_->ClientSize()); return true;
+    default: return false;
+    }
+}
+
+// One zoom step a notch, the picture point under the pointer staying where it is.
+void ViewerType::zoomAtPointer(int notches, QPoint position)
+{
+    const QPointF pointer = position + client_->ScrollOffset();
+    const QPointF corner = Image1->pos();
+    const QSizeF before(Image1->Width(), Image1->Height());
+    for (int step = 0; step < std::abs(notches); ++step)
+        ZoomImage(*Image1, notches > 0 ? ZoomDirection::In : ZoomDirection::Out);
+    const double scaleX = Image1->Width() / before.width();
+    const double scaleY = Image1->Height() / before.height();
+    const QPointF moved(corner.x() + (pointer.x() - corner.x()) * scaleX, corner.y() + (pointer.y() - corner.y()) * scaleY);
+    client_->ScrollTo((moved - QPointF(position)).toPoint());
 }
 
 void ViewerType::watchPictureFile(const QString& path) { pictureWatch_->watch(path); }

@@ -3,10 +3,13 @@
 #include "platform/FileWatch.h"
 #include "platform/ImageControl.h"
 #include "platform/MdiFrame.h"
+#include "platform/ScrollingClient.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+
+class QKeyEvent;
 
 // The child window that shows one picture, with its "&File" and "&Window" menus.
 class ViewerType : public kestrel::MdiChildForm {
@@ -51,8 +54,10 @@ private:
     void createFileMenu(QWidget* owner);
     void createWindowMenu(QWidget* owner);
     void rebuildWindowList();
+    bool zoomKey(const QKeyEvent& key);
+    void zoomAtPointer(int notches, QPoint position);
     void reloadPicture();
 
-    QPointer<QWidget> client_;
+    QPointer<kestrel::ScrollingClient> client_;
     QPointer<kestrel::FileWatch> pictureWatch_;
 };

@@ -6,17 +6,8 @@ program=$1
 shots=$(mktemp -d)
 source "$(dirname "$0")/xsession.sh"
 
-"$program" &
-APP_PID=$!
-wait_for 20 window_named Kestrel >/dev/null || fail "no window titled Kestrel appeared"
-frame=$(window_named Kestrel)
-xdotool windowfocus --sync "$frame"
-
-xdotool key alt+f
-sleep 0.3
-xdotool key o
-wait_for 10 window_named "File Selector" >/dev/null || fail "Alt+F, O did not open the File Selector"
-selector=$(window_named "File Selector")
+start_program "$program"
+open_file_selector
 # Centred on the screen with its title bar and borders, once the window manager has framed it.
 selector_centred() {
   local geometry x y w h

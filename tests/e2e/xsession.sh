@@ -97,5 +97,24 @@ pixel_at() {
     sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
 }
 
+# start_program PROGRAM: starts it in the background (APP_PID), waits for its frame (frame) and
+# gives the frame the keyboard.
+start_program() {
+  "$1" &
+  APP_PID=$!
+  wait_for 20 window_named Kestrel >/dev/null || fail "no window titled Kestrel appeared"
+  frame=$(window_named Kestrel)
+  xdotool windowfocus --sync "$frame"
+}
+
+# Alt+F, O in the focused frame, until the File Selector (selector) shows.
+open_file_selector() {
+  xdotool key alt+f
+  sleep 0.3
+  xdotool key o
+  wait_for 10 window_named "File Selector" >/dev/null || fail "Alt+F, O did not open the File Selector"
+  selector=$(window_named "File Selector")
+}
+
 trap xsession_stop EXIT
 xsession_start

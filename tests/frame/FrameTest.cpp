@@ -91,6 +91,58 @@ private slots:
         QCOMPARE(order, (QStringList{"Picture1", "cmdOpen", "ZoomIn", "ZoomOut", "cmdAbout", "Command1"}));
     }
 
+    // A plain label in the free part of the strip, outside the tab order.
+    void pictureInfoStandsRightOfTheButtons()
+    {
+        QCOMPARE(frame->PictureInfo->parentWidget(), frame->Picture1.data());
+        QCOMPARE(frame->PictureInfo->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(frame->PictureInfo->textFormat(), Qt::PlainText);
+        QVERIFY(frame->PictureInfo->x() > frame->Command1->geometry().right());
+        QCOMPARE(frame->PictureInfo->geometry().right(), frame->Picture1->width() - 1);
+        QVERIFY(frame->PictureInfo->text().isEmpty());
+        frame->Command1->setFocus();
+        QTest::keyClick(frame->Command1, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != frame->PictureInfo);
+    }
+
+    void pictureInfoNamesSizeKindDepthAndZoom_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("info");
+        QTest::newRow("24-bit bitmap") << "bmpsuite/g/rgb24.bmp" << "127 x 64   24-bit bitmap   100%";
+        QTest::newRow("4-bit bitmap") << "bmpsuite/g/pal4.bmp" << "127 x 64   4-bit bitmap   100%";
+        QTest::newRow("4-bit icon") << "ico/valid/gen-4bpp-21x13.ico" << "21 x 13   4-bit icon   100%";
+        QTest::newRow("PNG cursor") << "ico/valid/gen-cur-png-64.cur" << "64 x 64   32-bit cursor   100%";
+        QTest::newRow("metafile") << "wmf/kestrel-arcs.wmf" << "384 x 288   metafile   100%";
+    }
+
+    void pictureInfoNamesSizeKindDepthAndZoom()
+    {
+        QFETCH(QString, file);
+        ViewerRegistry::LoadViewer(ViewerRegistry::AllocateViewerSlot(), QStringLiteral(KESTREL_CORPUS_DIR "/") + file);
+        QTEST(frame->PictureInfo->text(), "info");
+    }
+
+    void pictureInfoFollowsTheZoomAndTheActiveViewer()
+    {
+        const SlotNumber first = openImage(solidImage(4000, 3000));
+        ViewerType& viewer = ViewerRegistry::ViewerAt(first);
+        QCOMPARE(frame->PictureInfo->text(), QStringLiteral("4000 x 3000   bitmap   100%"));
+        QTest::mouseClick(frame->ZoomIn, Qt::LeftButton);
+        QCOMPARE(frame->PictureInfo->text(), QStringLiteral("4000 x 3000   bitmap   125%"));
+        for (int i = 0; i < 32; ++i)
+            QTest::mouseClick(frame->ZoomOut, Qt::LeftButton);
+        QCOMPARE(viewer.Image1->DeviceSize(), QSize(4, 3)); // 4000 x 3000 / 1.25^31
+        QCOMPARE(frame->PictureInfo->text(), QStringLiteral("4000 x 3000   bitmap   0.099%"));
+        const SlotNumber second = openImage(solidImage(20, 10));
+        QCOMPARE(frame->PictureInfo->text(), QStringLiteral("20 x 10   bitmap   100%"));
+        viewer.Activate();
+        QCOMPARE(frame->PictureInfo->text(), QStringLiteral("4000 x 3000   bitmap   0.099%"));
+        ViewerRegistry::ViewerAt(second).window()->close();
+        ViewerRegistry::ViewerAt(first).window()->close();
+        QVERIFY(frame->PictureInfo->text().isEmpty());
+    }
+
     void ownMenuHasOpenSeparatorExit()
     {
         QCOMPARE(menuBarCaptions(), QStringList{"&File"});

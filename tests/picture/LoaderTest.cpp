@@ -3,6 +3,7 @@
 #include "BitmapWriter.h"
 #include "picture/Loader.h"
 
+#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -135,6 +136,36 @@ private slots:
         QVERIFY2(picture, qPrintable(picture ? QString() : picture.error().text));
         QCOMPARE(picture->naturalSize(), size);
         QCOMPARE(picture->hotspot(), hotspot);
+    }
+
+    // Every corpus file that decodes, damaged ones too, is named by its kind and a depth its
+    // headers state: a depth a format has, never a stray number read past a header (0 where
+    // the header leaves it to an embedded JPEG or PNG).
+    void storedFormatOfEveryDecodedFile()
+    {
+        const QSet<int> rasterDepths{0, 1, 2, 4, 8, 16, 24, 32, 48, 64};
+        int named = 0;
+        QDirIterator files(QStringLiteral(KESTREL_CORPUS_DIR), {"*.bmp", "*.ico", "*.cur", "*.wmf"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            const Result<Picture> picture = loadPicture(path, DecodeLimits{}, 96);
+            if (!picture)
+                continue;
+            const StoredFormat format = picture->storedFormat();
+            const QString suffix = QFileInfo(path).suffix();
+            if (suffix == u"wmf") {
+                QCOMPARE(format.kind, StoredFormat::Metafile);
+                QCOMPARE(format.bitsPerPixel, 0);
+            } else {
+                const StoredFormat::Kind kind = suffix == u"bmp" ? StoredFormat::Bitmap
+                                              : picture->hotspot() ? StoredFormat::Cursor : StoredFormat::Icon;
+                QVERIFY2(format.kind == kind, qPrintable(path));
+                QVERIFY2(rasterDepths.contains(format.bitsPerPixel), qPrintable(path));
+            }
+            ++named;
+        }
+        QVERIFY(named > 100);
     }
 
     void renderToolDrawsAsTheViewerWould()

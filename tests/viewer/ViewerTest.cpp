@@ -59,7 +59,8 @@ private slots:
     {
         QFETCH(bool, onPicture);
         ViewerType& viewer = ViewerRegistry::ViewerAt(openImage(solidImage(20, 20)));
-        QWidget* target = onPicture ? static_cast<QWidget*>(viewer.Image1) : viewer.Image1->parentWidget();
+        QWidget* beside = viewer.window()->findChild<kestrel::ScrollingClient*>()->viewport();
+        QWidget* target = onPicture ? static_cast<QWidget*>(viewer.Image1) : beside;
         const QPoint inside = onPicture ? QPoint(5, 5) : QPoint(200, 150);
         QTest::mouseDClick(target, Qt::LeftButton, {}, inside);
         QCOMPARE(viewer.WindowState(), 2);

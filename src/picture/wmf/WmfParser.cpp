@@ -24,6 +24,7 @@ enum RecordFunction : std::uint16_t {
     META_SETMAPMODE = 0x0103,
     META_SETROP2 = 0x0104,
     META_SETPOLYFILLMODE = 0x0106,
+    META_SETSTRETCHBLTMODE = 0x0107,
     META_SETTEXTCHAREXTRA = 0x0108,
     META_RESTOREDC = 0x0127,
     META_INVERTREGION = 0x012A,
@@ -36,6 +37,7 @@ enum RecordFunction : std::uint16_t {
     META_CREATEPATTERNBRUSH = 0x01F9,
     META_SETBKCOLOR = 0x0201,
     META_SETTEXTCOLOR = 0x0209,
+    META_SETTEXTJUSTIFICATION = 0x020A,
     META_SETWINDOWORG = 0x020B,
     META_SETWINDOWEXT = 0x020C,
     META_SETVIEWPORTORG = 0x020D,
@@ -310,6 +312,12 @@ GdiObject parseRegion(Params& params)
 std::optional<Record> parseValue(Params& params, SetValue::Kind kind)
 {
     return accepted(params, SetValue{kind, params.i16()});
+}
+
+std::optional<Record> parseJustification(Params& params)
+{
+    const int count = params.u16();
+    return accepted(params, TextJustification{params.i16(), count});
 }
 
 std::optional<Record> parseIndex(Params& params, ObjectIndexRecord::Kind kind)
@@ -600,6 +608,8 @@ std::optional<Record> parseStateRecord(std::uint16_t function, Params& params)
     case META_SETPOLYFILLMODE: return parseValue(params, SetValue::PolyFillMode);
     case META_SETTEXTALIGN: return parseValue(params, SetValue::TextAlign);
     case META_SETTEXTCHAREXTRA: return parseValue(params, SetValue::TextCharExtra);
+    case META_SETSTRETCHBLTMODE: return parseValue(params, SetValue::StretchBltMode);
+    case META_SETTEXTJUSTIFICATION: return parseJustification(params);
     case META_SETBKCOLOR: return accepted(params, SetColor{SetColor::Background, params.color()});
     case META_SETTEXTCOLOR: return accepted(params, SetColor{SetColor::Text, params.color()});
     case META_SETWINDOWORG: return accepted(params, SetPoint{SetPoint::WindowOrg, params.yx()});
@@ -652,7 +662,8 @@ std::optional<Record> parseDrawingRecord(std::uint16_t function, Params& params,
 bool isDrawing(const Record& record)
 {
     return !(std::holds_alternative<CreateObject>(record) || std::holds_alternative<ObjectIndexRecord>(record) ||
-             std::holds_alternative<SetValue>(record) || std::holds_alternative<SetColor>(record) ||
+             std::holds_alternative<SetValue>(record) || std::holds_alternative<TextJustification>(record) ||
+             std::holds_alternative<SetColor>(record) ||
              std::holds_alternative<SetPoint>(record) || std::holds_alternative<ScaleExtent>(record) ||
              std::holds_alternative<SaveDc>(record) || std::holds_alternative<RestoreDc>(record) ||
              std::holds_alternative<ClipRect>(record));

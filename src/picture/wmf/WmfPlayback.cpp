@@ -1,5 +1,6 @@
 #include "picture/wmf/WmfPlayback.h"
 
+#include "picture/wmf/WmfStretch.h"
 #include "picture/wmf/WmfText.h"
 
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <utility>
 
 namespace kestrel::picture::wmf {
 
@@ -60,6 +62,8 @@ struct DcState {
     Qt::FillRule fillRule = Qt::OddEvenFill;
     int mapMode = MmAnisotropic; // what a player sets before it plays a metafile into a rectangle
     int charExtra = 0;
+    TextJustification justification{0, 0};
+    int stretchMode = BlackOnWhite;
     QPointF windowOrg, windowExt, viewportOrg, viewportExt;
     QPointF position;
     std::optional<QPainterPath> clip; // frame coordinates
@@ -145,11 +149,45 @@ double sweepTo(double from, double to)
     return sweep < 1e-9 ? 360 : sweep;
 }
 
-QPen cosmeticPen(const QColor& color, Qt::PenStyle style)
+QPen cosmeticPen(const QColor& color)
 {
-    QPen pen(color, 1, style);
+    QPen pen(color, 1, Qt::SolidLine);
     pen.setCosmetic(true);
     return pen;
+}
+
+// The patterns of styled pens in device pixels, on and off in turn.
+QList<qreal> dashPattern(int style)
+{
+    switch (style) {
+    case PenObject::Dash: return {18, 6};
+    case PenObject::Dot: return {3, 3};
+    case PenObject::DashDot: return {9, 6, 3, 6};
+    default: return {9, 3, 3, 3, 3, 3};
+    }
+}
+
+QPainterPath rectPath(const QRectF& box)
+{
+    QPainterPath path;
+    path.addRect(box);
+    return path;
+}
+
+QPainterPath ellipsePath(const QRectF& box)
+{
+    QPainterPath path;
+    path.addEllipse(box);
+    return path;
+}
+
+QPainterPath polygonPath(const QPolygon& points, Qt::FillRule rule)
+{
+    QPainterPath path;
+    path.setFillRule(rule);
+    path.addPolygon(points);
+    path.closeSubpath();
+    return path;
 }
 
 class Player {
@@ -221,8 +259,11 @@ public:
         case SetValue::PolyFillMode: state_.fillRule = record.value == Winding ? Qt::WindingFill : Qt::OddEvenFill; break;
         case SetValue::TextAlign: state_.textAlign = record.value; break;
         case SetValue::TextCharExtra: state_.charExtra = record.value; break;
+        case SetValue::StretchBltMode: state_.stretchMode = record.value; break;
         }
     }
+
+    void operator()(const TextJustification& record) { state_.justification = record; }
 
     void operator()(const SetColor& record)
     {
@@ -301,7 +342,8 @@ public:
         if (record.kind == Poly::Polyline)
             strokeWith([&] { painter_.drawPolyline(record.points); });
         else
-            fillAndStroke([&] { painter_.drawPolygon(record.points, state_.fillRule); });
+            fillAndStroke([&] { painter_.drawPolygon(record.points, state_.fillRule); },
+                          [&] { return polygonPath(record.points, state_.fillRule); });
     }
 
     void operator()(const PolyPolygon& record)
@@ -314,7 +356,7 @@ public:
             path.addPolygon(polygon);
             path.closeSubpath();
         }
-        fillAndStroke([&] { painter_.drawPath(path); });
+        fillAndStroke([&] { painter_.drawPath(path); }, [&] { return path; });
     }
 
     void operator()(const Shape& record)
@@ -323,11 +365,21 @@ public:
             return;
         const QRectF box = cornersToRect(record.box);
         switch (record.kind) {
-        case Shape::Rectangle: fillAndStroke([&] { painter_.drawRect(box); }); break;
-        case Shape::Ellipse: fillAndStroke([&] { painter_.drawEllipse(box); }); break;
-        case Shape::RoundRect:
-            fillAndStroke([&] { painter_.drawRoundedRect(box, record.start.x() / 2.0, record.start.y() / 2.0); });
+        case Shape::Rectangle:
+            fillAndStroke([&] { painter_.drawRect(box); }, [&] { return rectPath(box); });
             break;
+        case Shape::Ellipse:
+            fillAndStroke([&] { painter_.drawEllipse(box); }, [&] { return ellipsePath(box); });
+            break;
+        case Shape::RoundRect: {
+            const QPointF corner = QPointF(record.start) / 2;
+            fillAndStroke([&] { painter_.drawRoundedRect(box, corner.x(), corner.y()); }, [&] {
+                QPainterPath path;
+                path.addRoundedRect(box, corner.x(), corner.y());
+                return path;
+            });
+            break;
+        }
         case Shape::Arc: {
             const QPainterPath path = arcPath(record, box);
             strokeWith([&] { painter_.drawPath(path); });
@@ -336,7 +388,7 @@ public:
         case Shape::Pie:
         case Shape::Chord: {
             const QPainterPath path = arcPath(record, box);
-            fillAndStroke([&] { painter_.drawPath(path); });
+            fillAndStroke([&] { painter_.drawPath(path); }, [&] { return path; });
             break;
         }
         }
@@ -432,7 +484,8 @@ private:
         if (clipDirty_)
             applyClip();
         if (painterDirty_) {
-            painter_.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            painter_.setRenderHint(QPainter::TextAntialiasing);
+            painter_.setRenderHint(QPainter::Antialiasing, !exactRasterOp());
             painter_.setRenderHint(QPainter::SmoothPixmapTransform, false); // enlarged bitmaps keep hard pixels
             painter_.setWorldTransform(logicalToDevice_);
             painter_.setCompositionMode(rop2Composition(state_.rop2));
@@ -483,12 +536,17 @@ private:
         if (pen.style == PenObject::Null)
             return Qt::NoPen;
         const QColor color = drawingColor(pen.color);
-        constexpr Qt::PenStyle dashes[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
-        if (pen.style >= PenObject::Dash && pen.style <= PenObject::DashDotDot)
-            return cosmeticPen(color, dashes[pen.style]); // styled lines are one device pixel wide
-        if (pen.width * pixelsPerUnitX_ < 1)
-            return cosmeticPen(color, Qt::SolidLine);
-        return QPen(color, pen.width, Qt::SolidLine, pen.cap, pen.join);
+        const double deviceWidth = pen.width * pixelsPerUnitX_;
+        const bool styled = pen.style >= PenObject::Dash && pen.style <= PenObject::DashDotDot;
+        if (styled && deviceWidth <= 1) {
+            QPen dashed = cosmeticPen(color);
+            dashed.setDashPattern(dashPattern(pen.style));
+            dashed.setCapStyle(Qt::FlatCap); // the pattern's lengths are the dashes' whole lengths
+            return dashed;
+        }
+        if (deviceWidth < 1)
+            return cosmeticPen(color);
+        return QPen(color, pen.width, Qt::SolidLine, pen.cap, pen.join); // a wider styled pen draws solid
     }
 
     // Hatches and patterns are laid out in device pixels from the device's origin, so their
@@ -537,17 +595,48 @@ private:
         draw();
     }
 
-    template <typename Draw>
-    void fillAndStroke(Draw&& draw)
+    // `outline` gives the shape as a path, for the drawing modes that must not paint a pixel twice.
+    template <typename Draw, typename Outline>
+    void fillAndStroke(Draw&& draw, Outline&& outline)
     {
         if (hatchBackground_ && state_.backgroundMode == Opaque) {
             painter_.setPen(Qt::NoPen);
             painter_.setBrush(resolve(state_.backgroundColor));
             draw();
         }
+        if (exactRasterOp() && pen_.style() != Qt::NoPen && brush_.style() != Qt::NoBrush) {
+            fillAndFramePixelExact(outline());
+            return;
+        }
         painter_.setPen(pen_);
         painter_.setBrush(brush_);
         draw();
+    }
+
+    // A drawing mode other than copying combines each pixel with what is there, so shapes are
+    // drawn aliased (no pixel partly covered) and the frame and the fill share no pixel.
+    bool exactRasterOp() const { return state_.rop2 != R2CopyPen; }
+
+    void fillAndFramePixelExact(const QPainterPath& outline)
+    {
+        QPen pen = pen_;
+        if (!pen.isCosmetic())
+            pen.setWidthF(pen.widthF() * pixelsPerUnitX_);
+        pen.setCosmetic(false);
+        // An odd frame width centred on whole pixel coordinates would have its edges on pixel
+        // centres; half a pixel puts them on pixel boundaries.
+        const double shift = std::lround(pen.widthF()) % 2 == 1 ? 0.5 : 0;
+        const QPainterPath shape = (logicalToDevice_ * QTransform::fromTranslate(shift, shift)).map(outline);
+        // Both paths are flattened alike, so that the fill's inner edge is the frame's own.
+        const QPainterPath frame = QPainterPathStroker(pen).createStroke(shape).simplified();
+        QBrush fill = brush_;
+        fill.setTransform(QTransform()); // its cells are device pixels, and the painter draws in them now
+        painter_.save();
+        painter_.setWorldTransform(QTransform());
+        painter_.setPen(Qt::NoPen);
+        painter_.fillPath(shape.subtracted(frame), fill);
+        painter_.fillPath(frame, pen.brush());
+        painter_.restore();
     }
 
     // ----- arcs -----
@@ -590,7 +679,8 @@ private:
     QTransform textToDevice(const Text& text, const FontObject& font) const;
     QPointF textStart(double width, const QFontMetricsF& metrics) const;
     void advancePosition(const QTransform& textToDevice, double width);
-    TextLayout layOut(const Text& text, const FontObject& font, const QFontMetricsF& metrics);
+    double breakExtra(const Text& text, const TextJustification& justification) const;
+    TextLayout layOut(const Text& text, const ResolvedFont& font, const TextJustification& justification);
     void drawTextLine(const TextLayout& layout, QPointF start);
 
     QBrush regionBrush(int index) const
@@ -601,6 +691,7 @@ private:
     }
 
     void fillPattern(const QRectF& rect, int rop3);
+    std::optional<QSize> smallerOnDevice(const Blit& record) const;
 
     const ParsedMetafile& metafile_;
     QPainter& painter_;
@@ -623,21 +714,32 @@ private:
     FontCache fonts_;
 };
 
-Player::TextLayout Player::layOut(const Text& text, const FontObject& font, const QFontMetricsF& metrics)
+// The device space each break character of the string gains from the justification in force.
+double Player::breakExtra(const Text& text, const TextJustification& justification) const
+{
+    if (justification.breakCount <= 0 || justification.breakExtra == 0 || !text.advances.empty())
+        return 0;
+    return justification.breakExtra * pixelsPerUnitY_ / justification.breakCount;
+}
+
+Player::TextLayout Player::layOut(const Text& text, const ResolvedFont& font, const TextJustification& justification)
 {
     TextLayout layout;
-    const bool placedOneByOne = !text.advances.empty() || state_.charExtra != 0;
+    const double extraPerBreak = breakExtra(text, justification);
+    const bool placedOneByOne = !text.advances.empty() || state_.charExtra != 0 || extraPerBreak != 0;
     if (!placedOneByOne) {
-        layout.whole = decoder_.decode(text.bytes, font.charset);
-        layout.width = metrics.horizontalAdvance(layout.whole);
+        layout.whole = decoder_.decode(text.bytes, font.encoding);
+        layout.width = font.metrics.horizontalAdvance(layout.whole);
         return layout;
     }
-    layout.pieces = decoder_.decodePieces(text.bytes, font.charset);
+    layout.pieces = decoder_.decodePieces(text.bytes, font.encoding);
     std::size_t byte = 0;
     for (const TextPiece& piece : layout.pieces) {
         double advance = 0;
         if (text.advances.empty()) {
-            advance = metrics.horizontalAdvance(piece.text) + state_.charExtra * pixelsPerUnitY_;
+            advance = font.metrics.horizontalAdvance(piece.text) + state_.charExtra * pixelsPerUnitY_;
+            if (piece.bytes == 1 && text.bytes[qsizetype(byte)] == ' ')
+                advance += extraPerBreak;
         } else {
             for (int i = 0; i < piece.bytes; ++i)
                 advance += text.advances[byte + i] * pixelsPerUnitY_;
@@ -704,12 +806,13 @@ void Player::advancePosition(const QTransform& textToDevice, double width)
 void Player::operator()(const Text& record)
 {
     prepare();
+    const TextJustification justification = std::exchange(state_.justification, {0, 0}); // it spreads one output only
     const FontObject& font = std::get<FontObject>(*state_.font);
     if (!legible(font))
         return;
     const ResolvedFont& resolved = fonts_.resolve(font, pixelsPerUnitY_);
     const QFontMetricsF& metrics = resolved.metrics;
-    const TextLayout layout = layOut(record, font, metrics);
+    const TextLayout layout = layOut(record, resolved, justification);
     const QTransform transform = textToDevice(record, font);
     const QPointF start = textStart(layout.width, metrics);
 
@@ -768,7 +871,14 @@ void Player::operator()(const Blit& record)
     const std::optional<QPainter::CompositionMode> mode = blitComposition(rop3);
     if (!mode)
         return;
-    const QRectF source(record.source);
+    const QImage* bitmap = record.image.get();
+    QRectF source(record.source);
+    QImage shrunk;
+    if (const std::optional<QSize> size = smallerOnDevice(record)) {
+        shrunk = shrunkForStretchMode(record.image->copy(record.source), *size, state_.stretchMode);
+        bitmap = &shrunk;
+        source = QRectF(shrunk.rect());
+    }
     const double sx = destination.width() / source.width();
     const double sy = destination.height() / source.height();
     const QTransform sourceToLogical(sx, 0, 0, sy, destination.left() - source.left() * sx,
@@ -776,8 +886,25 @@ void Player::operator()(const Blit& record)
     painter_.save();
     painter_.setWorldTransform(sourceToLogical * logicalToDevice_);
     painter_.setCompositionMode(*mode);
-    painter_.drawImage(source.topLeft(), *record.image, source);
+    painter_.drawImage(source.topLeft(), *bitmap, source);
     painter_.restore();
+}
+
+// The size a bitmap takes on the device, where that is smaller than its source rectangle in
+// either direction; the stretching mode then decides which pixels are kept.
+std::optional<QSize> Player::smallerOnDevice(const Blit& record) const
+{
+    const QRect source = record.source;
+    if (!record.image->rect().contains(source))
+        return std::nullopt;
+    const auto onDevice = [](int length, double pixelsPerUnit, int sourceLength) {
+        return std::clamp(int(std::lround(std::abs(length) * pixelsPerUnit)), 1, sourceLength);
+    };
+    const QSize size(onDevice(record.destination.width(), pixelsPerUnitX_, source.width()),
+                     onDevice(record.destination.height(), pixelsPerUnitY_, source.height()));
+    if (size == source.size())
+        return std::nullopt;
+    return size;
 }
 
 void Player::operator()(const RegionPaint& record)

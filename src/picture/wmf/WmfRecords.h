@@ -90,9 +90,15 @@ struct ObjectIndexRecord {
 
 // A state value that is a single number.
 struct SetValue {
-    enum Kind { BkMode, MapMode, Rop2, PolyFillMode, TextAlign, TextCharExtra };
+    enum Kind { BkMode, MapMode, Rop2, PolyFillMode, TextAlign, TextCharExtra, StretchBltMode };
     Kind kind;
     int value;
+};
+
+// Extra space, in logical units, shared out among the break characters of the next text output.
+struct TextJustification {
+    int breakExtra;
+    int breakCount;
 };
 
 struct SetColor {
@@ -177,11 +183,12 @@ struct RegionPaint {
     QSize frame; // Frame: the border's width and height
 };
 
-using Record = std::variant<CreateObject, ObjectIndexRecord, SetValue, SetColor, SetPoint, ScaleExtent, SaveDc, RestoreDc,
-                            ClipRect, LineTo, Poly, PolyPolygon, Shape, SetPixel, Text, Blit, RegionPaint>;
+using Record = std::variant<CreateObject, ObjectIndexRecord, SetValue, TextJustification, SetColor, SetPoint, ScaleExtent,
+                            SaveDc, RestoreDc, ClipRect, LineTo, Poly, PolyPolygon, Shape, SetPixel, Text, Blit, RegionPaint>;
 
 // Playback constants of the device context.
 enum MapMode { MmText = 1, MmLoMetric, MmHiMetric, MmLoEnglish, MmHiEnglish, MmTwips, MmIsotropic, MmAnisotropic };
 enum BkMode { Transparent = 1, Opaque = 2 };
+enum StretchMode { BlackOnWhite = 1, WhiteOnBlack = 2, ColorOnColor = 3, Halftone = 4 };
 
 } // namespace kestrel::picture::wmf

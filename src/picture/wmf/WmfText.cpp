@@ -1,7 +1,10 @@
 #include "picture/wmf/WmfText.h"
 
+#include <QFontInfo>
+
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace kestrel::picture::wmf {
 
@@ -83,12 +86,48 @@ QFont::StyleHint styleHint(int pitchAndFamily)
     }
 }
 
-QFont makeFont(const FontObject& font, int pixelSize)
+// What fontconfig gives for a face it does not know.
+const QString& fallbackFamily()
+{
+    static const QString family = [] {
+        QFont unknown;
+        unknown.setFamilies({QStringLiteral("Kestrel Face That Is Nowhere")});
+        return QFontInfo(unknown).family();
+    }();
+    return family;
+}
+
+// A face is known when fontconfig resolves it to a font of its own or to a substitute for it
+// (the metric-compatible ones the set-up installs), rather than to its general fallback.
+bool isKnownFace(const QString& face)
+{
+    if (face.isEmpty())
+        return false;
+    QFont probe;
+    probe.setFamilies({face});
+    const QString resolved = QFontInfo(probe).family();
+    return resolved != fallbackFamily() || resolved.startsWith(face, Qt::CaseInsensitive);
+}
+
+// Fonts with the code points of the symbol fonts' characters, in order of preference.
+const QStringList& dingbatFamilies()
+{
+    static const QStringList families = {QStringLiteral("Symbola"), QStringLiteral("Noto Sans Symbols2"),
+                                         QStringLiteral("DejaVu Sans")};
+    return families;
+}
+
+QFont makeFont(const FontObject& font, bool knownFace, const TextEncoding& encoding, int pixelSize)
 {
     QFont qfont;
-    if (!font.face.isEmpty())
+    if (encoding.dingbats)
+        qfont.setFamilies(dingbatFamilies());
+    else if (!font.face.isEmpty())
         qfont.setFamilies({font.face});
-    qfont.setStyleHint(styleHint(font.pitchAndFamily));
+    // With any style hint fontconfig passes over the substitutes of a named face, so the hint
+    // chooses only for a face the machine does not know.
+    if (!knownFace && !encoding.dingbats)
+        qfont.setStyleHint(styleHint(font.pitchAndFamily));
     qfont.setPixelSize(std::clamp(pixelSize, 1, kMaxPixelSize));
     qfont.setWeight(QFont::Weight(std::clamp(font.weight == 0 ? 400 : font.weight, 1, 1000)));
     qfont.setItalic(font.italic);
@@ -96,6 +135,17 @@ QFont makeFont(const FontObject& font, int pixelSize)
     qfont.setStrikeOut(font.strikeOut);
     qfont.setKerning(false); // the file's positions already are the ones its writer measured
     return qfont;
+}
+
+QString dingbatText(QByteArrayView bytes, const DingbatTable& table)
+{
+    std::u32string codePoints;
+    codePoints.reserve(bytes.size());
+    for (char byte : bytes) {
+        const std::uint8_t code = std::uint8_t(byte);
+        codePoints.push_back(code < 0x20 ? char32_t(code) : table[code - 0x20]);
+    }
+    return QString::fromUcs4(codePoints.data(), qsizetype(codePoints.size()));
 }
 
 int roundedSize(double size)
@@ -114,23 +164,25 @@ QStringDecoder& TextDecoder::decoderFor(int charset)
     return found->second;
 }
 
-QString TextDecoder::decode(QByteArrayView bytes, int charset)
+QString TextDecoder::decode(QByteArrayView bytes, const TextEncoding& encoding)
 {
+    if (encoding.dingbats)
+        return dingbatText(bytes, *encoding.dingbats);
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
-    QStringDecoder& decoder = decoderFor(charset);
+    QStringDecoder& decoder = decoderFor(encoding.charset);
     if (!decoder.isValid())
         return QString::fromLatin1(bytes);
     return decoder.decode(bytes);
 }
 
-std::vector<TextPiece> TextDecoder::decodePieces(QByteArrayView bytes, int charset)
+std::vector<TextPiece> TextDecoder::decodePieces(QByteArrayView bytes, const TextEncoding& encoding)
 {
     std::vector<TextPiece> pieces;
     for (qsizetype i = 0; i < bytes.size();) {
-        const bool pair = isLeadByte(charset, std::uint8_t(bytes[i])) && i + 1 < bytes.size();
+        const bool pair = isLeadByte(encoding.charset, std::uint8_t(bytes[i])) && i + 1 < bytes.size();
         const int length = pair ? 2 : 1;
-        pieces.push_back(TextPiece{decode(bytes.sliced(i, length), charset), length});
+        pieces.push_back(TextPiece{decode(bytes.sliced(i, length), encoding), length});
         i += length;
     }
     return pieces;
@@ -139,7 +191,7 @@ std::vector<TextPiece> TextDecoder::decodePieces(QByteArrayView bytes, int chars
 QString decodeFaceName(QByteArrayView bytes, int charset)
 {
     TextDecoder decoder;
-    return decoder.decode(bytes, charset);
+    return decoder.decode(bytes, TextEncoding{charset});
 }
 
 const ResolvedFont& FontCache::atPixelSize(const FontObject& font, int pixelSize)
@@ -147,9 +199,19 @@ const ResolvedFont& FontCache::atPixelSize(const FontObject& font, int pixelSize
     const auto key = std::make_tuple(&font, pixelSize);
     auto found = fonts_.find(key);
     if (found == fonts_.end()) {
-        QFont qfont = makeFont(font, pixelSize);
-        found = fonts_.emplace(key, ResolvedFont{qfont, QFontMetricsF(qfont)}).first;
+        const bool known = isKnown(font.face);
+        const TextEncoding encoding{font.charset, known ? nullptr : dingbatTable(font.face)};
+        QFont qfont = makeFont(font, known, encoding, pixelSize);
+        found = fonts_.emplace(key, ResolvedFont{qfont, QFontMetricsF(qfont), encoding}).first;
     }
+    return found->second;
+}
+
+bool FontCache::isKnown(const QString& face)
+{
+    auto found = knownFaces_.find(face);
+    if (found == knownFaces_.end())
+        found = knownFaces_.emplace(face, isKnownFace(face)).first;
     return found->second;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picture/wmf/WmfDingbats.h"
 #include "picture/wmf/WmfRecords.h"
 
 #include <QByteArrayView>
@@ -14,6 +15,13 @@
 
 namespace kestrel::picture::wmf {
 
+// How a font's string bytes become text: by its character set or, for a symbol font the machine
+// does not have, by the code points Unicode gives that font's characters.
+struct TextEncoding {
+    int charset = 0;
+    const DingbatTable* dingbats = nullptr;
+};
+
 // One character of a string and the number of bytes it took, which is what per-character
 // advances are counted in.
 struct TextPiece {
@@ -25,8 +33,8 @@ struct TextPiece {
 // one decoder per character set for the whole playback.
 class TextDecoder {
 public:
-    QString decode(QByteArrayView bytes, int charset);
-    std::vector<TextPiece> decodePieces(QByteArrayView bytes, int charset);
+    QString decode(QByteArrayView bytes, const TextEncoding& encoding);
+    std::vector<TextPiece> decodePieces(QByteArrayView bytes, const TextEncoding& encoding);
 
 private:
     QStringDecoder& decoderFor(int charset);
@@ -43,6 +51,7 @@ inline constexpr int kDefaultFontHeight = 12;
 struct ResolvedFont {
     QFont font;
     QFontMetricsF metrics;
+    TextEncoding encoding;
 };
 
 // Fonts made at device size: a font record is resolved once per pixel size a playback needs.
@@ -53,8 +62,10 @@ public:
 
 private:
     const ResolvedFont& atPixelSize(const FontObject& font, int pixelSize);
+    bool isKnown(const QString& face);
 
     std::map<std::tuple<const FontObject*, int>, ResolvedFont> fonts_;
+    std::map<QString, bool> knownFaces_;
 };
 
 } // namespace kestrel::picture::wmf

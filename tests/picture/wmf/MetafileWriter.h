@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QRect>
 #include <QRgb>
 
@@ -19,6 +20,7 @@ public:
         META_SAVEDC = 0x001E,
         META_SETMAPMODE = 0x0103,
         META_SETROP2 = 0x0104,
+        META_SETSTRETCHBLTMODE = 0x0107,
         META_RESTOREDC = 0x0127,
         META_SELECTOBJECT = 0x012D,
         META_DELETEOBJECT = 0x01F0,
@@ -29,16 +31,25 @@ public:
         META_SETBKMODE = 0x0102,
         META_SETTEXTALIGN = 0x012E,
         META_SETTEXTCOLOR = 0x0209,
+        META_SETTEXTJUSTIFICATION = 0x020A,
         META_SETWINDOWORG = 0x020B,
         META_SETWINDOWEXT = 0x020C,
         META_CREATEPENINDIRECT = 0x02FA,
         META_CREATEFONTINDIRECT = 0x02FB,
         META_CREATEBRUSHINDIRECT = 0x02FC,
+        META_LINETO = 0x0213,
+        META_MOVETO = 0x0214,
         META_POLYGON = 0x0324,
         META_ELLIPSE = 0x0418,
         META_RECTANGLE = 0x041B,
         META_TEXTOUT = 0x0521,
+        META_STRETCHDIB = 0x0F43,
     };
+
+    // Pen styles and the pitch-and-family byte's families, as the format numbers them.
+    enum PenStyle { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4 };
+    enum FontFamily { FF_DONTCARE = 0x00, FF_ROMAN = 0x10, FF_SWISS = 0x20, FF_MODERN = 0x30 };
+    static constexpr int SYMBOL_CHARSET = 2;
 
     explicit MetafileWriter(QRect bounds = QRect(0, 0, 1200, 900), int unitsPerInch = 300, int objects = 8)
         : bounds_(bounds), unitsPerInch_(unitsPerInch), objects_(objects)
@@ -78,15 +89,17 @@ public:
         return record(META_CREATEBRUSHINDIRECT, {0, c[0], c[1], 0});
     }
 
-    MetafileWriter& solidPen(QRgb color, int width)
+    MetafileWriter& solidPen(QRgb color, int width) { return pen(PS_SOLID, color, width); }
+
+    MetafileWriter& pen(PenStyle style, QRgb color, int width)
     {
         const std::vector<int> c = colorWords(color);
-        return record(META_CREATEPENINDIRECT, {0, width, 0, c[0], c[1]});
+        return record(META_CREATEPENINDIRECT, {style, width, 0, c[0], c[1]});
     }
 
-    MetafileWriter& font(int height, const QByteArray& face)
+    MetafileWriter& font(int height, const QByteArray& face, int pitchAndFamily = FF_DONTCARE, int charset = 0)
     {
-        std::vector<int> words = {height, 0, 0, 0, 400, 0, 0, 0};
+        std::vector<int> words = {height, 0, 0, 0, 400, 0, charset << 8, 0, pitchAndFamily << 8};
         appendString(words, face + QByteArray(32 - face.size(), '\0'));
         return record(META_CREATEFONTINDIRECT, words);
     }
@@ -94,6 +107,37 @@ public:
     MetafileWriter& rectangle(QRect r) { return record(META_RECTANGLE, corners(r)); }
     MetafileWriter& ellipse(QRect r) { return record(META_ELLIPSE, corners(r)); }
     MetafileWriter& select(int index) { return record(META_SELECTOBJECT, {index}); }
+
+    MetafileWriter& line(QPoint from, QPoint to)
+    {
+        return record(META_MOVETO, {from.y(), from.x()}).record(META_LINETO, {to.y(), to.x()});
+    }
+
+    // `image` as a 24-bit bottom-up DIB, stretched into `destination` by a source copy.
+    MetafileWriter& stretchDib(QRect destination, const QImage& image)
+    {
+        constexpr std::uint32_t sourceCopy = 0x00CC0020;
+        QByteArray dib;
+        put32(dib, 40);
+        put32(dib, std::uint32_t(image.width()));
+        put32(dib, std::uint32_t(image.height()));
+        put16(dib, 1);
+        put16(dib, 24);
+        for (int i = 0; i < 6; ++i)
+            put32(dib, 0); // no compression, sizes, resolutions and colour counts left to the reader
+        const int padding = (4 - image.width() * 3 % 4) % 4;
+        for (int y = image.height() - 1; y >= 0; --y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                dib.append(char(qBlue(pixel))).append(char(qGreen(pixel))).append(char(qRed(pixel)));
+            }
+            dib.append(QByteArray(padding, '\0'));
+        }
+        std::vector<int> words = {int(sourceCopy & 0xFFFF), int(sourceCopy >> 16), 0, image.height(), image.width(), 0, 0,
+                                  destination.height(), destination.width(), destination.y(), destination.x()};
+        appendString(words, dib);
+        return record(META_STRETCHDIB, words);
+    }
 
     MetafileWriter& textOut(QPoint at, const QByteArray& text)
     {

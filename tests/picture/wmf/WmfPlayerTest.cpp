@@ -1,13 +1,18 @@
 // The metafile player against the shared corpus (every file plays or is refused cleanly, and
 // looks like at least one of the reference renders), the project-made files by what their
-// pictures must show, hostile fixtures of our own, and sharpness when enlarged.
+// pictures must show, hostile fixtures of our own, sharpness when enlarged, and fixtures of our
+// own for what the device context decides: fonts and their substitutes, symbol fonts, dash
+// patterns, justification, raster operations and stretch modes.
 #include "MetafileWriter.h"
 #include "PictureTestSupport.h"
 #include "picture/wmf/WmfDecoder.h"
+#include "picture/wmf/WmfText.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QPainter>
+#include <QRawFont>
 #include <QtTest>
 
 #include <map>
@@ -100,6 +105,17 @@ private slots:
     void deviceContext_data();
     void deviceContext();
     void enlargedPictureStaysSharp();
+    void fontsPanelTakesTheSubstitutesMetrics_data();
+    void fontsPanelTakesTheSubstitutesMetrics();
+    void symbolFontCharacters_data();
+    void symbolFontCharacters();
+    void styledPenDashes_data();
+    void styledPenDashes();
+    void justificationSpreadsTheNextTextOnly();
+    void rasterOpPaintsEachPixelOnce_data();
+    void rasterOpPaintsEachPixelOnce();
+    void stretchModeMergesShrunkBitmaps_data();
+    void stretchModeMergesShrunkBitmaps();
 };
 
 void WmfPlayerTest::corpusFile_data()
@@ -430,6 +446,238 @@ void WmfPlayerTest::enlargedPictureStaysSharp()
     const int textRow = int(400 * 2.56);
     QVERIFY2(share(image, QRect(int(600 * 2.56), textRow, int(500 * 2.56), 1), kInk) > 0.2, "no text drawn");
     QVERIFY2(longestBlur(image, textRow, int(600 * 2.56), enlarged.width()) <= 2, "the text's edges are blurred");
+}
+
+namespace {
+
+// The bounds of the pixels in `area` darker than mid grey.
+QRect inkBounds(const QImage& image, const QRect& area)
+{
+    QRect bounds;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+} // namespace
+
+// A face the machine lacks is drawn in its metric-compatible substitute, so words take the
+// substitute's widths; only a face fontconfig does not know falls back on the family byte.
+void WmfPlayerTest::fontsPanelTakesTheSubstitutesMetrics_data()
+{
+    QTest::addColumn<QByteArray>("face");
+    QTest::addColumn<int>("pitchAndFamily");
+    QTest::addColumn<QString>("substitute");
+    using W = MetafileWriter;
+    QTest::newRow("Times New Roman") << QByteArray("Times New Roman") << (W::FF_ROMAN | 2) << "Nimbus Roman";
+    QTest::newRow("Courier New") << QByteArray("Courier New") << (W::FF_MODERN | 1) << "Nimbus Mono PS";
+    QTest::newRow("Arial") << QByteArray("Arial") << (W::FF_SWISS | 2) << "Nimbus Sans";
+    QTest::newRow("unknown face: the family's default") << QByteArray("Kestrel Roman") << (W::FF_ROMAN | 2) << "DejaVu Serif";
+}
+
+void WmfPlayerTest::fontsPanelTakesTheSubstitutesMetrics()
+{
+    QFETCH(QByteArray, face);
+    QFETCH(int, pitchAndFamily);
+    QFETCH(QString, substitute);
+    QFont expected;
+    expected.setFamilies({substitute});
+    expected.setPixelSize(100);
+    expected.setKerning(false);
+    if (!QFontInfo(expected).family().startsWith(substitute))
+        QSKIP("the substitute font is not installed (tools/setup.sh installs it)");
+    const QByteArray word = "Handgloves";
+    const QImage image =
+        render(decoded(MetafileWriter().font(-100, face, pitchAndFamily).select(0).textOut(QPoint(100, 300), word).bytes()), kUnitSize);
+    const double width = inkBounds(image, QRect(0, 250, 1200, 200)).width();
+    const double substituteWidth = QFontMetricsF(expected).tightBoundingRect(QString::fromLatin1(word)).width();
+    QVERIFY2(std::abs(width - substituteWidth) <= substituteWidth * 0.03,
+             qPrintable(QStringLiteral("drawn %1 pixels wide, the substitute's is %2").arg(width).arg(substituteWidth)));
+}
+
+// Symbol fonts the machine lacks show their own characters, by the code points Unicode gives
+// them, in an installed font that has them; Symbol keeps its bytes (its substitute maps them).
+void WmfPlayerTest::symbolFontCharacters_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<uint>("codePoint");
+    QTest::newRow("Wingdings pencil") << "Wingdings" << 0x21 << 0x1F589u;
+    QTest::newRow("Wingdings smiling face") << "Wingdings" << 0x4A << 0x263Au;
+    QTest::newRow("Wingdings check mark") << "WINGDINGS" << 0xFC << 0x2713u;
+    QTest::newRow("Wingdings 2 check mark") << "Wingdings 2" << 0x50 << 0x1F5F8u;
+    QTest::newRow("Wingdings 3 arrow") << "Wingdings 3" << 0x21 << 0x2B60u;
+    QTest::newRow("Webdings spider") << "Webdings" << 0x21 << 0x1F577u;
+    QTest::newRow("Symbol keeps the byte") << "Symbol" << 0x61 << 0x61u;
+}
+
+void WmfPlayerTest::symbolFontCharacters()
+{
+    QFETCH(QString, face);
+    QFETCH(int, byte);
+    QFETCH(uint, codePoint);
+    wmf::FontObject font;
+    font.face = face;
+    font.charset = MetafileWriter::SYMBOL_CHARSET;
+    font.height = -100;
+    wmf::FontCache fonts;
+    const wmf::ResolvedFont& resolved = fonts.resolve(font, 1);
+    wmf::TextDecoder decoder;
+    const QList<uint> text = decoder.decode(QByteArray(1, char(byte)), resolved.encoding).toUcs4();
+    QCOMPARE(text, QList<uint>{codePoint});
+    QVERIFY2(QRawFont::fromFont(resolved.font).supportsCharacter(codePoint),
+             qPrintable(QStringLiteral("%1 has no U+%2").arg(resolved.font.family()).arg(codePoint, 4, 16)));
+}
+
+// Styled pens one device pixel wide keep their dash lengths in device pixels; a wider one is solid.
+void WmfPlayerTest::styledPenDashes_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QList<int>>("pattern");
+    using W = MetafileWriter;
+    QTest::newRow("dash") << int(W::PS_DASH) << 0 << QList<int>{18, 6};
+    QTest::newRow("dot") << int(W::PS_DOT) << 0 << QList<int>{3, 3};
+    QTest::newRow("dash-dot") << int(W::PS_DASHDOT) << 0 << QList<int>{9, 6, 3, 6};
+    QTest::newRow("dash-dot-dot") << int(W::PS_DASHDOTDOT) << 0 << QList<int>{9, 3, 3, 3, 3, 3};
+    QTest::newRow("dash one pixel wide") << int(W::PS_DASH) << 1 << QList<int>{18, 6};
+    QTest::newRow("dash three pixels wide: solid") << int(W::PS_DASH) << 3 << QList<int>{};
+}
+
+void WmfPlayerTest::styledPenDashes()
+{
+    QFETCH(int, style);
+    QFETCH(int, width);
+    QFETCH(QList<int>, pattern);
+    const auto penStyle = MetafileWriter::PenStyle(style);
+    const QImage image =
+        render(decoded(MetafileWriter().pen(penStyle, kInk, width).select(0).line(QPoint(100, 100), QPoint(1100, 100)).bytes()), kUnitSize);
+    // The lengths of the runs of inked and blank columns along the line, from its start.
+    QList<int> runs;
+    bool inked = false;
+    for (int x = 100; x < 1100; ++x) {
+        const bool ink = !inkBounds(image, QRect(x, 95, 1, 10)).isEmpty();
+        if (runs.isEmpty() || ink != inked)
+            runs.append(0);
+        inked = ink;
+        ++runs.last();
+    }
+    if (pattern.isEmpty()) {
+        QCOMPARE(runs, QList<int>{1000});
+        return;
+    }
+    runs.removeLast(); // cut short by the line's end
+    QVERIFY(runs.size() > pattern.size());
+    for (qsizetype i = 0; i < runs.size(); ++i)
+        QVERIFY2(std::abs(runs[i] - pattern[i % pattern.size()]) <= 1,
+                 qPrintable(QStringLiteral("run %1 is %2 pixels long").arg(i).arg(runs[i])));
+}
+
+// The extra space goes to the spaces of the next string, and to that string only.
+void WmfPlayerTest::justificationSpreadsTheNextTextOnly()
+{
+    const QImage image = render(decoded(MetafileWriter()
+                                            .font(-80, "Arial", MetafileWriter::FF_SWISS | 2)
+                                            .select(0)
+                                            .textOut(QPoint(100, 100), "a b c")
+                                            .record(MetafileWriter::META_SETTEXTJUSTIFICATION, {2, 400})
+                                            .textOut(QPoint(100, 350), "a b c")
+                                            .textOut(QPoint(100, 600), "a b c")
+                                            .bytes()),
+                                kUnitSize);
+    const QRect plain = inkBounds(image, QRect(0, 100, 1200, 100));
+    const QRect justified = inkBounds(image, QRect(0, 350, 1200, 100));
+    const QRect after = inkBounds(image, QRect(0, 600, 1200, 100));
+    QCOMPARE(justified.left(), plain.left());
+    QVERIFY2(std::abs(justified.right() - plain.right() - 400) <= 2, qPrintable(QString::number(justified.right() - plain.right())));
+    QVERIFY2(std::abs(after.right() - plain.right()) <= 1, qPrintable(QString::number(after.right() - plain.right())));
+}
+
+// XOR onto red: the fill must come out exactly red XOR green and the frame red XOR blue, with
+// no pixel blended at an edge or combined twice where frame and fill meet.
+void WmfPlayerTest::rasterOpPaintsEachPixelOnce_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("frameWidth");
+    constexpr QRgb red = 0xFFFF0000;
+    const QRect box(300, 200, 600, 500);
+    const auto xorShape = [&](int penWidth) {
+        return MetafileWriter()
+            .solidBrush(red)
+            .select(0)
+            .rectangle(QRect(0, 0, 1200, 900))
+            .solidPen(0xFF0000FF, penWidth)
+            .select(1)
+            .solidBrush(0xFF00FF00)
+            .select(2)
+            .record(MetafileWriter::META_SETROP2, {7});
+    };
+    QTest::newRow("rectangle, one-pixel frame") << xorShape(0).rectangle(box).bytes() << 1;
+    QTest::newRow("rectangle, wide frame") << xorShape(20).rectangle(box).bytes() << 20;
+    QTest::newRow("ellipse") << xorShape(5).ellipse(box).bytes() << 5;
+}
+
+void WmfPlayerTest::rasterOpPaintsEachPixelOnce()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, frameWidth);
+    constexpr QRgb red = 0xFFFF0000;
+    constexpr QRgb fill = 0xFFFFFF00;
+    constexpr QRgb frame = 0xFFFF00FF;
+    const QImage image = render(decoded(bytes), kUnitSize);
+    for (int y = 150; y < 750; ++y)
+        for (int x = 250; x < 950; ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            QVERIFY2(pixel == red || pixel == fill || pixel == frame,
+                     qPrintable(QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(pixel, 8, 16)));
+        }
+    QCOMPARE(image.pixel(600, 450), fill);
+    int frameRun = 0;
+    for (int x = 250; x < 600; ++x)
+        frameRun += image.pixel(x, 450) == frame ? 1 : 0;
+    QVERIFY2(std::abs(frameRun - frameWidth) <= 1, qPrintable(QString::number(frameRun)));
+}
+
+// A 40 x 40 white bitmap with one-pixel black rows at 8, 13, 22 and 31 (each at another place in
+// its group of four) drawn into 10 x 10 pixels: each mode keeps those rows in its own way.
+void WmfPlayerTest::stretchModeMergesShrunkBitmaps_data()
+{
+    QTest::addColumn<int>("mode"); // 0: none set
+    QTest::addColumn<int>("black");
+    QTest::addColumn<int>("white");
+    QTest::addColumn<int>("grey");
+    QTest::newRow("default: black on white keeps them") << 0 << 4 << 0 << 0;
+    QTest::newRow("black on white") << 1 << 4 << 0 << 0;
+    QTest::newRow("white on black loses them") << 2 << 0 << 4 << 0;
+    QTest::newRow("colour on colour keeps one row in four") << 3 << 1 << 3 << 0;
+    QTest::newRow("halftone greys them") << 4 << 0 << 0 << 4;
+}
+
+void WmfPlayerTest::stretchModeMergesShrunkBitmaps()
+{
+    QFETCH(int, mode);
+    QFETCH(int, black);
+    QFETCH(int, white);
+    QFETCH(int, grey);
+    QImage lines(40, 40, QImage::Format_RGB32);
+    lines.fill(Qt::white);
+    for (int row : {8, 13, 22, 31})
+        for (int x = 0; x < 40; ++x)
+            lines.setPixel(x, row, qRgb(0, 0, 0));
+    MetafileWriter writer;
+    if (mode != 0)
+        writer.record(MetafileWriter::META_SETSTRETCHBLTMODE, {mode});
+    const QImage image = render(decoded(writer.stretchDib(QRect(100, 100, 10, 10), lines).bytes()), kUnitSize);
+    int found[3] = {0, 0, 0};
+    for (int row : {2, 3, 5, 7}) {
+        const int level = qGray(image.pixel(105, 100 + row));
+        ++found[level < 64 ? 0 : level > 224 ? 1 : 2];
+    }
+    QCOMPARE(found[0], black);
+    QCOMPARE(found[1], white);
+    QCOMPARE(found[2], grey);
 }
 
 QTEST_MAIN(WmfPlayerTest)

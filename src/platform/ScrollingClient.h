@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPoint>
+#include <QScrollArea>
+
+namespace kestrel {
+
+// A window's inner area whose controls may reach past its edges. The controls stand on a canvas
+// that is always as large as their extent, and scroll bars show as needed, each side on its own.
+// The wheel scrolls up and down (across with Shift), and so do the arrow keys, Page Up and Page
+// Down; Home goes to the top-left corner, End to the bottom-right one. Scrolling moves what is
+// already drawn and paints only what comes into view. Ctrl + wheel is the window's own: it is
+// reported in whole notches.
+class ScrollingClient : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit ScrollingClient(QWidget* parent = nullptr);
+
+    // The parent for the window's controls.
+    QWidget* Canvas() const { return canvas_; }
+    // The canvas point at the viewport's top-left corner.
+    QPoint ScrollOffset() const;
+    // Brought within the scroll range.
+    void ScrollTo(QPoint offset);
+    // The area the controls have when no scroll bar shows.
+    QSize ClientSize() const { return maximumViewportSize(); }
+
+signals:
+    // Ctrl + wheel: whole notches, positive away from the user, at a viewport position.
+    void ControlWheel(int notches, QPoint position);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void fitCanvasToControls();
+    void reportControlWheel(QWheelEvent* event);
+
+    QWidget* canvas_;
+    int controlWheelRemainder_ = 0;
+};
+
+} // namespace kestrel

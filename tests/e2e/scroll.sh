@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Opens a picture larger than its viewer, goes to its bottom-right corner with End and finds the
+# picture's last pixels there, back to the top-left with Home, and zooms in with "+".
+set -u
+program=$1
+shots=$(mktemp -d)
+source "$(dirname "$0")/xsession.sh"
+
+# 1200 x 900 grey, a 20 x 20 cyan block at the top-left corner and a magenta one at the bottom-right.
+convert -size 1200x900 xc:'rgb(100,100,100)' +antialias \
+  -fill 'rgb(0,200,200)' -draw 'rectangle 0,0 19,19' \
+  -fill 'rgb(200,0,200)' -draw 'rectangle 1180,880 1199,899' BMP3:"$shots/big.bmp" ||
+  fail "ImageMagick could not write the test picture"
+
+shown_whole() { [ "$(count_colour "$1")" -eq "$2" ]; }
+# "X Y" of the top-left corner of the block of this colour in the last screenshot.
+block_corner() {
+  convert "$shots/screen.png" -fill black +opaque "rgb($1)" -trim -format "%X %Y" info: | tr -d +
+}
+is_picture_grey() { [ "$(pixel_at "$1" "$2")" = "100,100,100" ]; }
+
+start_program "$program"
+open_file_selector
+xdotool windowfocus --sync "$selector"
+# The entry box has the keyboard: a folder first, then the file's name.
+xdotool type --delay 20 "$shots/"
+xdotool key Return
+sleep 0.5
+xdotool type --delay 20 "big.bmp"
+xdotool key Return
+wait_for 10 bash -c "! xdotool search --onlyvisible --name '^File Selector\$' >/dev/null 2>&1" ||
+  fail "typing the picture's name did not open it"
+
+xdotool windowfocus --sync "$frame"
+wait_for 10 shown_whole 0,200,200 400 || fail "the picture's top-left corner did not show (see $shots/screen.png)"
+[ "$(count_colour 200,0,200)" -eq 0 ] || fail "the whole picture fits its viewer: no test of scrolling"
+
+xdotool key End
+wait_for 10 shown_whole 200,0,200 400 || fail "End did not bring the bottom-right corner into view"
+read -r x y < <(block_corner 200,0,200)
+# The corner block ends where the viewer's picture area does: nothing of the picture beyond it.
+is_picture_grey $((x - 1)) $((y + 10)) || fail "no picture left of the last pixels"
+is_picture_grey $((x + 10)) $((y - 1)) || fail "no picture above the last pixels"
+is_picture_grey $((x + 20)) $((y + 10)) && fail "picture right of the last pixels: not scrolled to the end"
+is_picture_grey $((x + 10)) $((y + 20)) && fail "picture below the last pixels: not scrolled to the end"
+
+xdotool key Home
+wait_for 10 shown_whole 0,200,200 400 || fail "Home did not bring the top-left corner back"
+xdotool key plus
+wait_for 10 shown_whole 0,200,200 625 || fail "\"+\" did not zoom the picture in (see $shots/screen.png)"
+xdotool key KP_Subtract
+wait_for 10 shown_whole 0,200,200 400 || fail "keypad \"-\" did not zoom the picture out"
+
+kill "$APP_PID"
+wait "$APP_PID" 2>/dev/null
+APP_PID=""
+rm -rf "$shots"
+echo "1 passed, 0 failed"
