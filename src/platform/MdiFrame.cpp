@@ -2,12 +2,14 @@
 
 #include "platform/MdiArrange.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -26,6 +28,41 @@ MdiChildForm* childOf(QMdiSubWindow* subWindow)
     }
     return nullptr;
 }
+
+// Qt leaves the keyboard focus on the menu bar once its menus were opened and closed from the
+// keyboard, outside every child. The active child takes the keyboard back as soon as the bar has
+// left its keyboard mode (no title highlighted, no menu down).
+class MenuBarFocusReturn : public QObject {
+public:
+    MenuBarFocusReturn(QMenuBar* bar, MdiFrameForm& frame) : QObject(bar), bar_(bar), frame_(frame)
+    {
+        bar->installEventFilter(this);
+        connect(bar, &QMenuBar::triggered, this, &MenuBarFocusReturn::returnFocusLater);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusIn)
+            returnFocusLater();
+        return false;
+    }
+
+private:
+    // After the bar has handled the event that may have ended its keyboard mode.
+    void returnFocusLater() { QTimer::singleShot(0, this, &MenuBarFocusReturn::returnFocus); }
+
+    void returnFocus()
+    {
+        MdiChildForm* child = frame_.ActiveChild();
+        if (!child || !bar_->hasFocus() || bar_->activeAction() || QApplication::activePopupWidget())
+            return;
+        if (QMdiSubWindow* subWindow = child->SubWindow(); subWindow && subWindow->widget())
+            subWindow->widget()->setFocus(Qt::OtherFocusReason);
+    }
+
+    QMenuBar* bar_;
+    MdiFrameForm& frame_;
+};
 
 } // namespace
 
@@ -66,6 +103,7 @@ void MdiFrameForm::AttachWorkspace(QMainWindow* window, QMdiArea* workspace)
     activeChild_ = nullptr;
     cascadeStep_ = 0;
     lastPlaced_ = nullptr;
+    new MenuBarFocusReturn(window->menuBar(), *this);
     connect(workspace, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* subWindow) {
         if (MdiChildForm* child = childOf(subWindow))
             childActivated(child);

@@ -46,6 +46,12 @@ is_picture_grey $((x + 10)) $((y + 20)) && fail "picture below the last pixels: 
 
 xdotool key Home
 wait_for 10 shown_whole 0,200,200 400 || fail "Home did not bring the top-left corner back"
+# Menus opened and closed from the keyboard, or an item chosen from them, leave the keyboard
+# with the viewer.
+for key in alt+w Escape alt+f Escape Escape alt+w a; do
+  xdotool key "$key"
+  sleep 0.2
+done
 xdotool key plus
 wait_for 10 shown_whole 0,200,200 625 || fail "\"+\" did not zoom the picture in (see $shots/screen.png)"
 xdotool key KP_Subtract
