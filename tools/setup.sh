@@ -11,6 +11,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev            # Qt 6 Widgets and what its CMake files look for
   libbenchmark-dev                  # the benchmarks
+  libspng-dev                       # PNG streams inside icons and bitmaps
   clang libclang-rt-14-dev          # the fuzzers (libFuzzer, ASan, UBSan)
   xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils openbox   # the end-to-end tests under Xvfb
   fonts-dejavu-core fontconfig      # text on the buttons and in metafiles
