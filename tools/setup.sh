@@ -12,6 +12,7 @@ packages=(
   python3                           # tools/make-bombs.py, which the tests run
   qt6-base-dev libgl-dev            # Qt 6 Widgets and what its CMake files look for
   libbenchmark-dev                  # the benchmarks
+  libspng-dev                       # PNG streams inside icons and bitmaps
   clang libclang-rt-14-dev          # the fuzzers (libFuzzer, ASan, UBSan)
   xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils openbox   # the end-to-end tests under Xvfb
   fonts-dejavu-core fontconfig      # text on the buttons and in metafiles

@@ -1,4 +1,4 @@
-// Decoding bitmaps and an icon from bytes in memory to a paint-ready image, beside Qt's reader
+// Decoding bitmaps and icons from bytes in memory to a paint-ready image, beside Qt's reader
 // (followed by its conversion to the same format) and the floors: a fresh image of the output
 // size filled by memcpy, which any decoder returning a new image pays, page faults included;
 // the same with the huge-page allocation our decoder uses for large images (so the decoding
@@ -14,6 +14,7 @@
 #include <QImageReader>
 
 #include <cstring>
+#include <map>
 
 using namespace kestrel::picture;
 using namespace kestrel::picture::test;
@@ -62,8 +63,10 @@ QByteArray packedRows(int width, int height, int bitCount)
     return bits;
 }
 
-// Rows of a run of 12 pixels, then a literal of 6, the mix a drawing program writes.
-QByteArray rle8Rows(int width, int height)
+// Rows of a run of 12 pixels, then a literal of 6, the mix a drawing program writes. A literal
+// holds a byte per pixel in RLE8 and a nibble per pixel in RLE4 (whose runs alternate the two
+// indexes of their byte); either is padded to 16 bits.
+QByteArray runLengthRows(int width, int height, int bitsPerPixel)
 {
     QByteArray bits;
     for (int y = 0; y < height; ++y) {
@@ -75,9 +78,11 @@ QByteArray rle8Rows(int width, int height)
             const int literal = std::min(6, width - x);
             if (literal >= 3) {
                 bits.append(char(0)).append(char(literal));
-                for (int i = 0; i < literal; ++i)
-                    bits.append(char(patternAt(x + i, y)));
-                if (literal % 2)
+                const int pixelsPerByte = 8 / bitsPerPixel;
+                const int bytes = (literal + pixelsPerByte - 1) / pixelsPerByte;
+                for (int i = 0; i < bytes; ++i)
+                    bits.append(char(patternAt(x + pixelsPerByte * i, y)));
+                if (bytes % 2)
                     bits.append(char(0));
                 x += literal;
             }
@@ -98,7 +103,8 @@ std::vector<Input> bitmapInputs(int width, int height)
         bitmap("1-bit", {width, height, 1, 0, palette(2), {}, 0, packedRows(width, height, 1)}),
         bitmap("4-bit", {width, height, 4, 0, palette(16), {}, 0, packedRows(width, height, 4)}),
         bitmap("8-bit", {width, height, 8, 0, palette(256), {}, 0, packedRows(width, height, 8)}),
-        bitmap("RLE8", {width, height, 8, 1, palette(256), {}, 0, rle8Rows(width, height)}),
+        bitmap("RLE8", {width, height, 8, 1, palette(256), {}, 0, runLengthRows(width, height, 8)}),
+        bitmap("RLE4", {width, height, 4, 2, palette(16), {}, 0, runLengthRows(width, height, 4)}),
         bitmap("16-bit 565", {width, height, 16, 3, {}, {0xF800, 0x07E0, 0x001F}, 0, packedRows(width, height, 16)}),
         bitmap("24-bit", {width, height, 24, 0, {}, {}, 0, packedRows(width, height, 24)}),
         bitmap("32-bit bit-fields", {width, height, 32, 3, {}, {0x00FF0000, 0x0000FF00, 0x000000FF}, 0,
@@ -106,19 +112,48 @@ std::vector<Input> bitmapInputs(int width, int height)
     };
 }
 
-// An icon of 32-bit entries from 16 to 256 pixels with graded alpha, each with its AND mask.
-Input iconInput()
+// Square 32-bit pixels whose alpha runs through every value, as icons' alpha entries have.
+QByteArray gradedAlphaRows(int side)
 {
-    std::vector<IconImage> images;
-    for (int side : {16, 24, 32, 48, 64, 128, 256}) {
-        QByteArray pixels = packedRows(side, side, 32);
-        for (qsizetype i = 3; i < pixels.size(); i += 4)
-            pixels[i] = char(i / 4 % 256);
-        const QByteArray mask(qsizetype((side + 31) / 32 * 4) * side, 0);
-        images.push_back({std::uint8_t(side % 256), std::uint8_t(side % 256), 1, 32,
-                          packedDib({side, 2 * side, 32, 0, {}, {}, 0, pixels + mask}), -1});
-    }
-    return {"icon 16-256", iconFile(images), QSize(256, 256), QImage::Format_ARGB32_Premultiplied, true};
+    QByteArray pixels = packedRows(side, side, 32);
+    for (qsizetype i = 3; i < pixels.size(); i += 4)
+        pixels[i] = char(i / 4 % 256);
+    return pixels;
+}
+
+IconImage alphaEntry(int side)
+{
+    const QByteArray mask(qsizetype((side + 31) / 32 * 4) * side, 0);
+    return {std::uint8_t(side % 256), std::uint8_t(side % 256), 1, 32,
+            packedDib({side, 2 * side, 32, 0, {}, {}, 0, gradedAlphaRows(side) + mask}), -1};
+}
+
+// The same pixels as a PNG stream (written by Qt), the form large entries usually take.
+IconImage pngEntry(int side)
+{
+    const QByteArray rows = gradedAlphaRows(side);
+    const QImage image(reinterpret_cast<const uchar*>(rows.constData()), side, side, side * 4, QImage::Format_ARGB32);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return {std::uint8_t(side % 256), std::uint8_t(side % 256), 1, 32, png, -1};
+}
+
+Input iconInput(std::string name, const std::vector<IconImage>& entries, int largestSide)
+{
+    return {std::move(name), iconFile(entries), QSize(largestSide, largestSide), QImage::Format_ARGB32_Premultiplied, true};
+}
+
+// An icon of 32-bit entries from 16 to 256 pixels with graded alpha, each with its AND mask;
+// then one 48-pixel entry of that kind alone, and one 256-pixel PNG entry alone.
+std::vector<Input> iconInputs()
+{
+    std::vector<IconImage> sizes;
+    for (int side : {16, 24, 32, 48, 64, 128, 256})
+        sizes.push_back(alphaEntry(side));
+    return {iconInput("icon 16-256", sizes, 256), iconInput("icon 48 32-bit alpha", {alphaEntry(48)}, 48),
+            iconInput("icon 256 PNG", {pngEntry(256)}, 256)};
 }
 
 QImage decodeWithOurs(const Input& input)
@@ -206,15 +241,22 @@ int main(int argc, char** argv)
     std::vector<bench::Ratio> ratios;
     for (const Input& input : bitmapInputs(4000, 3000)) {
         registerInput(input);
+        // Run-length data plays onto the image a run at a time: it should cost little more
+        // than filling the same image.
+        const bool runLength = input.name.starts_with("RLE");
         ratios.push_back({input.name + ": ours / fresh floor", input.name + "/ours", input.name + "/fresh floor", 1.3});
-        ratios.push_back({input.name + ": ours / huge-page floor", input.name + "/ours", input.name + "/huge-page floor", 1.3});
+        ratios.push_back({input.name + ": ours / huge-page floor", input.name + "/ours", input.name + "/huge-page floor",
+                          runLength ? 1.1 : 1.3});
     }
     for (const Input& input : bitmapInputs(640, 480)) {
         registerInput(input);
         ratios.push_back({input.name + ": ours / Qt", input.name + "/ours", input.name + "/qt", 1.0 / 3});
     }
-    const Input icon = iconInput();
-    registerInput(icon);
-    ratios.push_back({icon.name + ": ours / Qt", icon.name + "/ours", icon.name + "/qt", 1.0});
+    const std::map<std::string, double> iconGoals = {
+        {"icon 16-256", 1.0}, {"icon 48 32-bit alpha", 0.5}, {"icon 256 PNG", 0.8}};
+    for (const Input& icon : iconInputs()) {
+        registerInput(icon);
+        ratios.push_back({icon.name + ": ours / Qt", icon.name + "/ours", icon.name + "/qt", iconGoals.at(icon.name)});
+    }
     return bench::runWithRatios(argc, argv, ratios);
 }

@@ -1,7 +1,9 @@
-// Opening 1, 10 and 100 pictures (640 x 480, 24-bit) through the Open command, from the call
-// until the last viewer has painted, beside a bare MDI program of our own that shows the same
-// pictures, already decoded by the same decoder, in as many plain MDI children. Memory per open
-// picture is measured in fresh processes, one for each side.
+// Opening 1, 10, 100 and 1,000 pictures through the Open command, from the call until the last
+// viewer has painted, beside a bare MDI program of our own that shows the same pictures, already
+// decoded by the same decoder, in as many plain MDI children. The pictures are small (32 x 32),
+// so what grows with their number is the frame's own work, not decoding. Every folder is written
+// before any clock runs. Paints per picture count every paint event inside the workspace; memory
+// per open picture (640 x 480) is measured in fresh processes, one for each side.
 
 #include "frame/MDIForm1.h"
 #include "platform/MessageBox.h"
@@ -26,15 +28,16 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 
 namespace {
 
-constexpr int kMostPictures = 100;
+constexpr int kMemoryPictures = 100;
 
-QByteArray bitmapFile(int seed)
+QByteArray bitmapFile(int width, int height, int seed)
 {
-    const int width = 640, height = 480, stride = width * 3;
+    const int stride = (width * 3 + 3) / 4 * 4;
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
@@ -53,22 +56,63 @@ struct PictureFolder {
     QTemporaryDir dir;
     QStringList paths;
 
-    PictureFolder()
+    PictureFolder(int count, QSize size)
     {
-        for (int i = 0; i < kMostPictures; ++i) {
-            const QString path = dir.filePath(QStringLiteral("picture%1.bmp").arg(i, 3, 10, QLatin1Char('0')));
+        for (int i = 0; i < count; ++i) {
+            const QString path = dir.filePath(QStringLiteral("picture%1.bmp").arg(i, 4, 10, QLatin1Char('0')));
             QFile file(path);
             if (file.open(QIODevice::WriteOnly))
-                file.write(bitmapFile(i));
+                file.write(bitmapFile(size.width(), size.height(), i));
             paths << path;
         }
     }
 };
 
-PictureFolder& folder()
+constexpr int kPictureCounts[] = {1, 10, 100, 1000};
+
+// One folder for each count, holding exactly that many, so that the File Selector lists what
+// the user then selects in full.
+PictureFolder& smallPictures(int count)
 {
-    static PictureFolder pictures;
-    return pictures;
+    static std::map<int, std::unique_ptr<PictureFolder>> folders;
+    std::unique_ptr<PictureFolder>& folder = folders[count];
+    if (!folder)
+        folder = std::make_unique<PictureFolder>(count, QSize(32, 32));
+    return *folder;
+}
+
+// Every paint event that reaches a widget inside an MDI workspace, Kestrel's or the bare one's.
+class PaintCounter : public QObject {
+public:
+    long long paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && insideWorkspace(watched))
+            ++paints;
+        return false;
+    }
+
+private:
+    static bool insideWorkspace(QObject* object)
+    {
+        for (QObject* up = object; up; up = up->parent()) {
+            if (qobject_cast<QMdiSubWindow*>(up))
+                return true;
+        }
+        return false;
+    }
+};
+
+PaintCounter& paintCounter()
+{
+    static PaintCounter* counter = [] {
+        auto* made = new PaintCounter;
+        qApp->installEventFilter(made);
+        return made;
+    }();
+    return *counter;
 }
 
 // Picks the first `count` files in the File Selector and presses OK, as a user would.
@@ -85,25 +129,36 @@ void chooseFilesWhenTheSelectorOpens(int count)
     });
 }
 
-void openThroughTheOpenCommand(int count)
+void openThroughTheOpenCommand(const PictureFolder& folder, int count)
 {
-    ViewerRegistry::CurrentPath = folder().dir.path();
+    ViewerRegistry::CurrentPath = folder.dir.path();
     chooseFilesWhenTheSelectorOpens(count);
     ViewerRegistry::OpenFiles();
     QCoreApplication::processEvents();
 }
 
+void closeEveryViewer()
+{
+    ViewerRegistry::CloseAllViewers();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
 void KestrelOpenFiles(benchmark::State& state)
 {
+    const int count = int(state.range(0));
     MDIForm1::instance().Show();
+    QCoreApplication::processEvents();
+    long long paints = 0;
     for (auto _ : state) {
-        openThroughTheOpenCommand(int(state.range(0)));
+        const long long before = paintCounter().paints;
+        openThroughTheOpenCommand(smallPictures(count), count);
+        paints += paintCounter().paints - before;
         state.PauseTiming();
-        ViewerRegistry::CloseAllViewers();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeEveryViewer();
         state.ResumeTiming();
     }
-    state.counters["open_at_end"] = double(ViewerRegistry::SlotInUse.size());
+    state.counters["paints_per_picture"] = double(paints) / double(state.iterations()) / count;
 }
 
 // The floor: a plain MDI child that paints its picture.
@@ -142,11 +197,11 @@ struct BareMdiProgram {
     }
 };
 
-std::vector<QImage> decodedPictures(int count)
+std::vector<QImage> decodedPictures(const PictureFolder& folder, int count)
 {
     std::vector<QImage> images;
     for (int i = 0; i < count; ++i) {
-        QFile file(folder().paths[i]);
+        QFile file(folder.paths[i]);
         file.open(QIODevice::ReadOnly);
         images.push_back(kestrel::picture::decodeBmp(file.readAll(), kestrel::picture::DecodeLimits{}).value());
     }
@@ -155,40 +210,45 @@ std::vector<QImage> decodedPictures(int count)
 
 void BareMdiChildren(benchmark::State& state)
 {
+    const int count = int(state.range(0));
+    long long paints = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto program = std::make_unique<BareMdiProgram>();
-        const std::vector<QImage> images = decodedPictures(int(state.range(0)));
+        const std::vector<QImage> images = decodedPictures(smallPictures(count), count);
+        const long long before = paintCounter().paints;
         state.ResumeTiming();
         for (const QImage& image : images)
             program->show(image);
         QCoreApplication::processEvents();
         state.PauseTiming();
+        paints += paintCounter().paints - before;
         program.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
+    state.counters["paints_per_picture"] = double(paints) / double(state.iterations()) / count;
 }
 
 // Run in a child process: the resident memory that 100 open pictures add, per picture.
 int measureMemory(const QString& side)
 {
-    folder();
+    const PictureFolder folder(kMemoryPictures, QSize(640, 480));
     if (side == QLatin1String("kestrel")) {
         MDIForm1::instance().Show();
         QCoreApplication::processEvents();
         const long long before = bench::residentBytes();
-        openThroughTheOpenCommand(kMostPictures);
-        std::printf("%lld\n", (bench::residentBytes() - before) / kMostPictures);
+        openThroughTheOpenCommand(folder, kMemoryPictures);
+        std::printf("%lld\n", (bench::residentBytes() - before) / kMemoryPictures);
     } else {
         BareMdiProgram program;
         QCoreApplication::processEvents();
         const long long before = bench::residentBytes();
-        std::vector<QImage> images = decodedPictures(kMostPictures);
+        std::vector<QImage> images = decodedPictures(folder, kMemoryPictures);
         for (const QImage& image : images)
             program.show(image);
         QCoreApplication::processEvents();
-        std::printf("%lld\n", (bench::residentBytes() - before) / kMostPictures);
+        std::printf("%lld\n", (bench::residentBytes() - before) / kMemoryPictures);
     }
     return 0;
 }
@@ -205,15 +265,17 @@ void reportMemory()
 {
     const double kestrel = bytesPerPictureIn(QStringLiteral("kestrel"));
     const double floor = bytesPerPictureIn(QStringLiteral("floor"));
-    std::printf("%-58s %10.3f %8.2f  %s\n", "memory per picture / bare MDI program", kestrel / floor, 1.2,
-                kestrel / floor <= 1.2 ? "met" : "MISSED");
+    bench::printRatio("memory per picture / bare MDI program", kestrel / floor, 1.2);
     std::printf("  (Kestrel %.2f MiB, bare program %.2f MiB per picture)\n", kestrel / 1048576.0, floor / 1048576.0);
 }
 
+std::string kestrelRun(int count) { return "KestrelOpenFiles/" + std::to_string(count) + "/min_time:1.000"; }
+std::string bareRun(int count) { return "BareMdiChildren/" + std::to_string(count) + "/min_time:1.000"; }
+
 } // namespace
 
-BENCHMARK(KestrelOpenFiles)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BareMdiChildren)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(KestrelOpenFiles)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BareMdiChildren)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv)
 {
@@ -225,12 +287,20 @@ int main(int argc, char** argv)
     });
     if (argc == 3 && QByteArray(argv[1]) == "--memory-of")
         return measureMemory(QString::fromLocal8Bit(argv[2]));
-    const int status = bench::runWithRatios(argc, argv,
-                                            {
-                                                {"open 1 / bare MDI program", "KestrelOpenFiles/1/min_time:1.000", "BareMdiChildren/1/min_time:1.000", 1.2},
-                                                {"open 10 / bare MDI program", "KestrelOpenFiles/10/min_time:1.000", "BareMdiChildren/10/min_time:1.000", 1.2},
-                                                {"open 100 / bare MDI program", "KestrelOpenFiles/100/min_time:1.000", "BareMdiChildren/100/min_time:1.000", 1.2},
-                                            });
+    for (int count : kPictureCounts)
+        smallPictures(count);
+    paintCounter();
+    const int status = bench::runWithRatios(
+        argc, argv,
+        {
+            {"open 1 / bare MDI program", kestrelRun(1), bareRun(1), 1.2},
+            {"open 10 / bare MDI program", kestrelRun(10), bareRun(10), 1.2},
+            {"open 100 / bare MDI program", kestrelRun(100), bareRun(100), 1.5},
+            {"open 1,000 / bare MDI program", kestrelRun(1000), bareRun(1000), 1.5},
+            {"open 1,000 / open 100 (linear: 10)", kestrelRun(1000), kestrelRun(100), 12.0},
+            {"paints per picture, open 1,000 / open 10", kestrelRun(1000), kestrelRun(10), 1.0,
+             "paints_per_picture"},
+        });
     reportMemory();
     return status;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 namespace bench {
@@ -12,14 +13,32 @@ namespace {
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> secondsPerIteration;
+    std::map<std::string, std::map<std::string, double>> counters;
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                secondsPerIteration[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+            if (run.run_type != Run::RT_Iteration || run.iterations <= 0)
+                continue;
+            secondsPerIteration[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+            for (const auto& [name, counter] : run.counters)
+                counters[run.benchmark_name()][name] = counter.value;
         }
         ConsoleReporter::ReportRuns(runs);
+    }
+
+    // The figure a ratio compares for one run, or nothing when that run did not report it.
+    std::optional<double> figure(const std::string& run, const std::string& counter) const
+    {
+        if (counter.empty()) {
+            const auto found = secondsPerIteration.find(run);
+            return found == secondsPerIteration.end() ? std::nullopt : std::optional(found->second);
+        }
+        const auto ofRun = counters.find(run);
+        if (ofRun == counters.end())
+            return std::nullopt;
+        const auto found = ofRun->second.find(counter);
+        return found == ofRun->second.end() ? std::nullopt : std::optional(found->second);
     }
 };
 
@@ -32,16 +51,18 @@ int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%-58s %10s %8s  %s\n", "ratio", "value", "goal", "");
     for (const Ratio& ratio : ratios) {
-        const auto top = reporter.secondsPerIteration.find(ratio.numerator);
-        const auto bottom = reporter.secondsPerIteration.find(ratio.denominator);
-        if (top == reporter.secondsPerIteration.end() || bottom == reporter.secondsPerIteration.end())
-            continue;
-        const double value = top->second / bottom->second;
-        std::printf("%-58s %10.3f %8.2f  %s\n", ratio.label.c_str(), value, ratio.goal,
-                    value <= ratio.goal ? "met" : "MISSED");
+        const std::optional<double> top = reporter.figure(ratio.numerator, ratio.counter);
+        const std::optional<double> bottom = reporter.figure(ratio.denominator, ratio.counter);
+        if (top && bottom)
+            printRatio(ratio.label, *top / *bottom, ratio.goal);
     }
     benchmark::Shutdown();
     return 0;
+}
+
+void printRatio(const std::string& label, double value, double goal)
+{
+    std::printf("%-58s %10.3f %8.2f  %s\n", label.c_str(), value, goal, value <= goal ? "met" : "MISSED");
 }
 
 long long residentBytes()

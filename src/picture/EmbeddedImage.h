@@ -7,8 +7,9 @@
 
 namespace kestrel::picture {
 
-// Decodes a PNG or JPEG stream held inside a bitmap or icon with Qt's reader, refusing it
-// before decoding when its stated size passes `maxPixels`. The result is paint-ready.
+// Decodes a PNG or JPEG stream held inside a bitmap or icon, refusing it before decoding when
+// its stated size passes `maxPixels`: PNG with libspng, which is made for untrusted input,
+// JPEG with Qt's reader. The result is paint-ready.
 Result<QImage> decodeEmbeddedImage(QByteArrayView stream, const char* format, qint64 maxPixels);
 
 } // namespace kestrel::picture

@@ -5,6 +5,8 @@
 #include "picture/bmp/BmpDecoder.h"
 #include "picture/ico/IcoDecoder.h"
 
+#include <QBuffer>
+#include <QtEndian>
 #include <QtTest>
 
 using namespace kestrel;
@@ -43,6 +45,54 @@ QByteArray iconWithDib(const DibLayout& layout, std::int64_t offset = -1)
 {
     return iconFile({IconImage{16, 16, 1, 32, packedDib(layout), offset}});
 }
+
+quint32 pngCrc(QByteArrayView bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char byte : bytes) {
+        crc ^= uchar(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data, bool damageCrc = false)
+{
+    QByteArray chunk(4, 0);
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    const QByteArray body = QByteArray(type, 4) + data;
+    QByteArray crc(4, 0);
+    qToBigEndian<quint32>(pngCrc(body) ^ (damageCrc ? 1u : 0u), crc.data());
+    return chunk + body + crc;
+}
+
+// A 2 x 1 PNG stream, red then half-transparent blue, written by Qt.
+QByteArray smallPng()
+{
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    image.setPixel(1, 0, qRgba(0, 0, 255, 128));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+constexpr qsizetype kPngHeaderEnd = 8 + 12 + 13; // signature, then the header chunk
+
+// The small stream claiming another size in a header chunk with a sound checksum.
+QByteArray pngClaiming(quint32 width, quint32 height)
+{
+    QByteArray png = smallPng();
+    QByteArray header = png.mid(16, 13);
+    qToBigEndian<quint32>(width, header.data());
+    qToBigEndian<quint32>(height, header.data() + 4);
+    return png.left(8) + pngChunk("IHDR", header) + png.mid(kPngHeaderEnd);
+}
+
+QByteArray iconWithPng(const QByteArray& png) { return iconFile({IconImage{0, 0, 1, 32, png, -1}}); }
 
 } // namespace
 
@@ -98,6 +148,15 @@ private slots:
             << Decoder::Icon
             << iconFile({IconImage{16, 16, 1, 32, QByteArray("\x89PNG\r\n\x1a\n\x7f\xff\xff\xffIHDR", 16) + QByteArray(20, 0), -1}})
             << int(ErrCorruptPicture) << "a chunk of the embedded PNG stream passes its end";
+        QTest::newRow("PNG entry of more pixels than allowed")
+            << Decoder::Icon << iconWithPng(pngClaiming(20000, 20000)) << int(ErrPictureTooLarge)
+            << "the embedded PNG picture of 20000 x 20000 pixels is larger than 268435456 pixels";
+        QTest::newRow("PNG entry wider than any allowed picture")
+            << Decoder::Icon << iconWithPng(pngClaiming(0x7FFFFFFF, 1)) << int(ErrPictureTooLarge)
+            << "the embedded PNG picture is larger than 268435456 pixels";
+        QTest::newRow("PNG entry with a damaged header checksum")
+            << Decoder::Icon << iconWithPng(smallPng().replace(29, 1, "\x55")) << int(ErrCorruptPicture)
+            << "the embedded PNG stream is damaged: invalid chunk checksum";
         QTest::newRow("icon image of huge dimensions")
             << Decoder::Icon << iconWithDib({30000, 60000, 32, 0, {}, {}, 0, QByteArray(64, 0)}) << int(ErrPictureTooLarge)
             << "30000 x 30000 pixels is more than the 268435456 pixels allowed";
@@ -171,6 +230,19 @@ private slots:
             const std::uint64_t value = std::uint64_t(i) * max / (values - 1);
             QCOMPARE(qRed(image->pixel(i, 0)), int((value * 255 + max / 2) / max));
         }
+    }
+
+    // A damaged checksum on an ancillary chunk costs that chunk only, as it did with Qt's reader;
+    // the pixels arrive premultiplied.
+    void pngEntryPastADamagedAncillaryChunk()
+    {
+        const QByteArray png = smallPng();
+        const QByteArray damaged = png.left(kPngHeaderEnd) + pngChunk("tEXt", "Comment\0x", true) + png.mid(kPngHeaderEnd);
+        const Result<Picture> picture = decodeIcon(iconWithPng(damaged), DecodeLimits{});
+        QVERIFY2(picture, picture ? "" : qPrintable(picture.error().text));
+        QCOMPARE(picture->image().format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(picture->image().pixel(0, 0), qRgba(255, 0, 0, 255));
+        QCOMPARE(picture->image().pixel(1, 0), qPremultiply(qRgba(0, 0, 255, 128)));
     }
 
     // Rows are stored bottom-up unless the height is negative; an index past a short palette is black.

@@ -5,6 +5,7 @@
 #include "picture/PictureMemory.h"
 
 #include <QDirIterator>
+#include <QBuffer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -129,6 +130,11 @@ private slots:
     {
         const QString path = folder_.filePath("mebibyte.bmp");
         writeFile(path, bmpFile({512, 512, 8, 1, {qRgb(255, 0, 0), qRgb(0, 0, 255)}, {}, 0, QByteArray("\x00\x01", 2)}));
+        const QString pngIcon = folder_.filePath("mebibyte.ico");
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && QImage(512, 512, QImage::Format_RGB32).save(&buffer, "PNG"));
+        writeFile(pngIcon, iconFile({IconImage{0, 0, 0, 32, png}}));
         setPictureMemoryBudget(qint64(5) << 19);
         {
             const Result<Picture> first = loadPicture(path, DecodeLimits{}, 96);
@@ -139,6 +145,10 @@ private slots:
                 const Result<Picture> third = loadPicture(path, DecodeLimits{}, 96);
                 QVERIFY(!third);
                 QCOMPARE(third.error(), (Error{ErrOutOfMemory, "not enough memory for 512 x 512 pixels (2 MiB open)"}));
+                // A PNG inside an icon counts the same.
+                const Result<Picture> icon = loadPicture(pngIcon, DecodeLimits{}, 96);
+                QVERIFY(!icon);
+                QCOMPARE(icon.error(), (Error{ErrOutOfMemory, "not enough memory for 512 x 512 pixels (2 MiB open)"}));
             }
             QVERIFY(loadPicture(path, DecodeLimits{}, 96)); // the second gave its memory back
         }

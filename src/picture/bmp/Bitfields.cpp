@@ -34,7 +34,8 @@ BitfieldChannel::BitfieldChannel(std::uint32_t mask, int outputShift) : outputSh
     shift_ = std::countr_zero(mask);
     width_ = std::popcount(mask);
     fieldMax_ = mask >> shift_;
-    if (width_ > kMaxTabledWidth)
+    // An 8-bit field is its own byte: a table would cost more to build than it saves.
+    if (width_ > kMaxTabledWidth || width_ == 8)
         return;
     table_.resize(std::size_t(fieldMax_) + 1);
     for (std::uint32_t value = 0; value <= fieldMax_; ++value)
@@ -45,6 +46,8 @@ std::uint32_t BitfieldChannel::scaled(std::uint32_t value) const
 {
     if (fieldMax_ == 0)
         return 0;
+    if (fieldMax_ == 0xFF)
+        return value << outputShift_;
     return scaleToByte(value, fieldMax_) << outputShift_;
 }
 
@@ -138,6 +141,29 @@ void BitfieldConverter::convertRow32(const uchar* source, std::uint32_t* target,
         target[x] = pixel(qFromLittleEndian<quint32>(source + 4 * x));
 }
 
+namespace {
+
+struct ByteShifts {
+    int red;
+    int green;
+    int blue;
+    int alpha;
+};
+
+// Qt's premultiplication has no branch, so each vector lane does one pixel; with AVX2 the
+// 32-bit multiplies it needs are single instructions.
+KESTREL_VECTOR_CLONES
+void premultiplyByteChannelsRow(const uchar* source, std::uint32_t* target, qint64 width, ByteShifts shifts)
+{
+    for (qint64 x = 0; x < width; ++x) {
+        const std::uint32_t raw = qFromLittleEndian<quint32>(source + 4 * x);
+        target[x] = qPremultiply(((raw >> shifts.alpha) & 0xFF) << 24 | ((raw >> shifts.red) & 0xFF) << 16
+                                 | ((raw >> shifts.green) & 0xFF) << 8 | ((raw >> shifts.blue) & 0xFF));
+    }
+}
+
+} // namespace
+
 void BitfieldConverter::convertRow32ByteChannels(const uchar* source, std::uint32_t* target, qint64 width) const
 {
     const int rs = red_.shift();
@@ -150,12 +176,7 @@ void BitfieldConverter::convertRow32ByteChannels(const uchar* source, std::uint3
         }
         return;
     }
-    const int as = alpha_.shift();
-    for (qint64 x = 0; x < width; ++x) {
-        const std::uint32_t raw = qFromLittleEndian<quint32>(source + 4 * x);
-        target[x] = qPremultiply(((raw >> as) & 0xFF) << 24 | ((raw >> rs) & 0xFF) << 16
-                                 | ((raw >> gs) & 0xFF) << 8 | ((raw >> bs) & 0xFF));
-    }
+    premultiplyByteChannelsRow(source, target, width, ByteShifts{rs, gs, bs, alpha_.shift()});
 }
 
 } // namespace kestrel::picture

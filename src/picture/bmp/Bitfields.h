@@ -30,7 +30,7 @@ private:
     int width_ = 0;
     std::uint32_t fieldMax_ = 0;
     int outputShift_ = 0;
-    std::vector<std::uint32_t> table_; // for fields up to 16 bits wide
+    std::vector<std::uint32_t> table_; // for fields up to 16 bits wide, except 8-bit ones
 };
 
 // Turns rows of 16- or 32-bit pixels into paint-ready RGB32 or premultiplied ARGB32.

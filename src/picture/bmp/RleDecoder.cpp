@@ -1,10 +1,9 @@
 #include "picture/bmp/RleDecoder.h"
 
-#include "picture/ByteReader.h"
-
 #include <QRgb>
 
 #include <algorithm>
+#include <cstring>
 
 namespace kestrel::picture {
 
@@ -17,194 +16,227 @@ constexpr std::uint8_t kDelta = 2;
 
 constexpr std::uint32_t kUndefined = 0; // transparent in premultiplied ARGB32
 
+// Two pixels at a time: RLE4 runs alternate two colours, RLE8 runs are two equal ones. Runs are
+// at most 255 pixels and mostly a few, too short for a vector loop's set-up to pay.
+void fillAlternating(std::uint32_t* target, int count, std::uint32_t first, std::uint32_t second)
+{
+    const std::uint64_t pair = std::uint64_t(second) << 32 | first;
+    int i = 0;
+    for (; i + 2 <= count; i += 2)
+        std::memcpy(target + i, &pair, sizeof pair);
+    if (i < count)
+        target[i] = first;
+}
+
+// Plays the data through a raw cursor: every code costs one bounds check on the input and one
+// on the row, however many pixels it writes; the kind of compression is fixed at compile time,
+// the current row's pixels are found once per row, and a failure leaves the loop by a flag.
+template <DibCompression Kind>
 class RlePlayer {
 public:
     RlePlayer(const DibHeader& header, PixelCanvas& canvas)
-        : header_(header), canvas_(canvas), reader_(header.bits), name_(compressionName(header.compression))
+        : canvas_(canvas), next_(reinterpret_cast<const uchar*>(header.bits.data())), end_(next_ + header.bits.size()),
+          palette_(header.palette.data()), rowPixels_(canvas.height() > 0 ? canvas.storedRow(0) : nullptr)
     {
     }
 
     Result<RleOutcome> play();
 
 private:
-    Status step(bool& finished);
-    Status run(int stated);
-    Status literal(int stated);
-    Status delta();
+    bool step();
+    bool run(int count, std::uint8_t value);
+    bool literal(int stated);
+    bool delta();
     void endOfLine();
-    std::optional<int> clipToRow(int count) const;
-    std::optional<std::uint32_t> readColour();
+    bool clipToRow(int& count);
+    bool failPastLastRow();
+    bool fail(Error error);
+    bool failAt(const char* what);
     void fillUndefinedUntil(qint64 row, qint64 x);
-    Error corruptAt(const char* what) const;
-    Error pastLastRow() const;
-    std::uint32_t* rowPixels(qint64 index) const { return canvas_.storedRow(index); }
+    void moveToRow(qint64 row);
+    qint64 remaining() const { return end_ - next_; }
 
-    const DibHeader& header_;
     PixelCanvas& canvas_;
-    ByteReader reader_;
-    QString name_;
+    const uchar* next_;
+    const uchar* const end_;
+    const QRgb* const palette_;
     qint64 row_ = 0;
     qint64 x_ = 0;
+    std::uint32_t* rowPixels_; // of row_, while it is a row of the picture
+    std::optional<Error> failure_;
     RleOutcome outcome_;
 };
 
-Result<RleOutcome> RlePlayer::play()
+template <DibCompression Kind>
+Result<RleOutcome> RlePlayer<Kind>::play()
 {
-    bool finished = false;
-    while (!finished) {
-        if (Status status = step(finished); !status)
-            return status.error();
+    while (step()) {
     }
+    if (failure_)
+        return *failure_;
     // Data that stops without an end-of-bitmap code leaves the rest undefined, as that code would.
     fillUndefinedUntil(canvas_.height(), 0);
     return outcome_;
 }
 
-Status RlePlayer::step(bool& finished)
+// One code; false once the data has ended or failed.
+template <DibCompression Kind>
+bool RlePlayer<Kind>::step()
 {
-    const std::optional<std::uint8_t> count = reader_.u8();
-    const std::optional<std::uint8_t> code = count ? reader_.u8() : std::nullopt;
-    if (!code) {
-        finished = true;
-        return {};
-    }
-    if (*count != 0)
-        return run(*count);
-    switch (*code) {
-    case kEndOfLine: endOfLine(); return {};
-    case kEndOfBitmap: finished = true; return {};
+    if (remaining() < 2)
+        return false;
+    const std::uint8_t count = next_[0];
+    const std::uint8_t code = next_[1];
+    next_ += 2;
+    if (count != 0)
+        return run(count, code);
+    switch (code) {
+    case kEndOfLine: endOfLine(); return true;
+    case kEndOfBitmap: return false;
     case kDelta: return delta();
-    default: return literal(*code);
+    default: return literal(code);
     }
 }
 
-Error RlePlayer::corruptAt(const char* what) const
+template <DibCompression Kind>
+bool RlePlayer<Kind>::fail(Error error)
 {
-    return Error::withText(ErrCorruptPicture, QStringLiteral("%1 %2 row %3").arg(name_, QLatin1String(what)).arg(row_));
+    failure_ = std::move(error);
+    return false;
 }
 
-// How many of `count` pixels fit in the room left in the row. Writers overshoot a row's end by
-// a few pixels, and the excess is dropped rather than the picture; there is no row after the last.
-std::optional<int> RlePlayer::clipToRow(int count) const
+template <DibCompression Kind>
+Q_DECL_COLD_FUNCTION Q_NEVER_INLINE bool RlePlayer<Kind>::failAt(const char* what)
 {
-    if (row_ >= canvas_.height())
-        return std::nullopt;
-    return int(std::min<qint64>(count, canvas_.width() - x_));
+    return fail(Error::withText(ErrCorruptPicture, QStringLiteral("%1 %2 row %3")
+                                                        .arg(compressionName(Kind), QLatin1String(what))
+                                                        .arg(row_)));
 }
 
-Error RlePlayer::pastLastRow() const
+// Cuts `count` to the pixels that fit in the room left in the row. Writers overshoot a row's end
+// by a few pixels, and the excess is dropped rather than the picture; there is no row after the
+// last.
+template <DibCompression Kind>
+inline bool RlePlayer<Kind>::clipToRow(int& count)
 {
-    return Error::withText(ErrCorruptPicture, QStringLiteral("%1 data goes on past the last row").arg(name_));
+    if (row_ >= canvas_.height()) [[unlikely]]
+        return failPastLastRow();
+    count = int(std::min<qint64>(count, canvas_.width() - x_));
+    return true;
+}
+
+// Out of line, so that the check on the hot path stays a compare and a branch.
+template <DibCompression Kind>
+Q_DECL_COLD_FUNCTION Q_NEVER_INLINE bool RlePlayer<Kind>::failPastLastRow()
+{
+    return fail(Error::withText(ErrCorruptPicture, QStringLiteral("%1 data goes on past the last row")
+                                                        .arg(compressionName(Kind))));
 }
 
 // A run repeats one value: a palette index (RLE8), two alternating indexes (RLE4) or a
-// colour (RLE24, whose colour comes after the count instead of the byte already read).
-Status RlePlayer::run(int stated)
+// colour (RLE24, whose colour is the byte already read and the two after it).
+template <DibCompression Kind>
+bool RlePlayer<Kind>::run(int count, std::uint8_t value)
 {
-    const std::optional<int> fits = clipToRow(stated);
-    if (!fits)
-        return pastLastRow();
-    const int count = *fits;
-    std::uint32_t* target = rowPixels(row_) + x_;
+    if (!clipToRow(count))
+        return false;
+    std::uint32_t* target = rowPixels_ + x_;
     x_ += count;
-    const std::uint8_t value = std::uint8_t(header_.bits[reader_.position() - 1]);
-    switch (header_.compression) {
-    case DibCompression::Rle8: std::fill_n(target, count, header_.palette[value]); break;
-    case DibCompression::Rle4:
-        for (int i = 0; i < count; ++i)
-            target[i] = header_.palette[i % 2 == 0 ? value >> 4 : value & 0x0F];
-        break;
-    default: {
-        reader_.seek(reader_.position() - 1);
-        const std::optional<std::uint32_t> colour = readColour();
-        if (!colour)
-            return corruptAt("run colour is cut short in");
-        std::fill_n(target, count, *colour);
+    if constexpr (Kind == DibCompression::Rle8) {
+        fillAlternating(target, count, palette_[value], palette_[value]);
+    } else if constexpr (Kind == DibCompression::Rle4) {
+        fillAlternating(target, count, palette_[value >> 4], palette_[value & 0x0F]);
+    } else {
+        if (remaining() < 2)
+            return failAt("run colour is cut short in");
+        std::fill_n(target, count, qRgb(next_[1], next_[0], value));
+        next_ += 2;
     }
-    }
-    return {};
-}
-
-std::optional<std::uint32_t> RlePlayer::readColour()
-{
-    const std::optional<QByteArrayView> bgr = reader_.bytes(3);
-    if (!bgr)
-        return std::nullopt;
-    return qRgb(std::uint8_t((*bgr)[2]), std::uint8_t((*bgr)[1]), std::uint8_t((*bgr)[0]));
+    return true;
 }
 
 // A literal stores each pixel: a byte (RLE8), a nibble (RLE4) or three bytes (RLE24), padded
-// to a 16-bit boundary.
-Status RlePlayer::literal(int stated)
+// to a 16-bit boundary. All its stated pixels are read, so that the next code lines up, and
+// those that fit in the row are drawn.
+template <DibCompression Kind>
+bool RlePlayer<Kind>::literal(int stated)
 {
-    const std::optional<int> fits = clipToRow(stated);
-    if (!fits)
-        return pastLastRow();
+    int count = stated;
+    if (!clipToRow(count))
+        return false;
     qint64 bytes = stated;
-    if (header_.compression == DibCompression::Rle4)
+    if constexpr (Kind == DibCompression::Rle4)
         bytes = (stated + 1) / 2;
-    else if (header_.compression == DibCompression::Rle24)
+    else if constexpr (Kind == DibCompression::Rle24)
         bytes = qint64(stated) * 3;
-    const std::optional<QByteArrayView> data = reader_.bytes(bytes + bytes % 2);
-    if (!data)
-        return corruptAt("literal is cut short in");
-    const int count = *fits;
-    std::uint32_t* target = rowPixels(row_) + x_;
+    if (remaining() < bytes + bytes % 2)
+        return failAt("literal is cut short in");
+    const uchar* stored = next_;
+    next_ += bytes + bytes % 2;
+    std::uint32_t* target = rowPixels_ + x_;
     x_ += count;
-    const auto* stored = reinterpret_cast<const uchar*>(data->data());
-    const QRgb* palette = header_.palette.data();
-    switch (header_.compression) {
-    case DibCompression::Rle8:
+    if constexpr (Kind == DibCompression::Rle8) {
         for (int i = 0; i < count; ++i)
-            target[i] = palette[stored[i]];
-        break;
-    case DibCompression::Rle4:
-        for (int i = 0; i < count; ++i)
-            target[i] = palette[i % 2 == 0 ? stored[i / 2] >> 4 : stored[i / 2] & 0x0F];
-        break;
-    default:
+            target[i] = palette_[stored[i]];
+    } else if constexpr (Kind == DibCompression::Rle4) {
+        for (int i = 0; i + 1 < count; i += 2) {
+            target[i] = palette_[stored[i / 2] >> 4];
+            target[i + 1] = palette_[stored[i / 2] & 0x0F];
+        }
+        if (count % 2)
+            target[count - 1] = palette_[stored[count / 2] >> 4];
+    } else {
         for (int i = 0; i < count; ++i)
             target[i] = qRgb(stored[3 * i + 2], stored[3 * i + 1], stored[3 * i]);
-        break;
     }
-    return {};
+    return true;
 }
 
-Status RlePlayer::delta()
+template <DibCompression Kind>
+bool RlePlayer<Kind>::delta()
 {
-    const std::optional<std::uint8_t> dx = reader_.u8();
-    const std::optional<std::uint8_t> dy = dx ? reader_.u8() : std::nullopt;
-    if (!dy)
-        return corruptAt("delta is cut short in");
-    const qint64 row = row_ + *dy;
-    const qint64 x = x_ + *dx;
+    if (remaining() < 2)
+        return failAt("delta is cut short in");
+    const qint64 row = row_ + next_[1];
+    const qint64 x = x_ + next_[0];
+    next_ += 2;
     if (x > canvas_.width())
-        return corruptAt("delta moves past the end of");
+        return failAt("delta moves past the end of");
     if (row >= canvas_.height() && (row > canvas_.height() || x > 0))
-        return corruptAt("delta moves past the last row from");
+        return failAt("delta moves past the last row from");
     fillUndefinedUntil(row, x);
-    return {};
+    return true;
 }
 
-void RlePlayer::endOfLine()
+template <DibCompression Kind>
+void RlePlayer<Kind>::endOfLine()
 {
     if (row_ < canvas_.height())
         fillUndefinedUntil(row_ + 1, 0);
 }
 
+template <DibCompression Kind>
+void RlePlayer<Kind>::moveToRow(qint64 row)
+{
+    row_ = row;
+    x_ = 0;
+    if (row_ < canvas_.height())
+        rowPixels_ = canvas_.storedRow(row_);
+}
+
 // Clears every pixel from the position reached up to (row, x), in storage order, and moves there.
-void RlePlayer::fillUndefinedUntil(qint64 row, qint64 x)
+template <DibCompression Kind>
+void RlePlayer<Kind>::fillUndefinedUntil(qint64 row, qint64 x)
 {
     while (row_ < row && row_ < canvas_.height()) {
         if (x_ < canvas_.width()) {
-            std::fill(rowPixels(row_) + x_, rowPixels(row_) + canvas_.width(), kUndefined);
+            std::fill(rowPixels_ + x_, rowPixels_ + canvas_.width(), kUndefined);
             outcome_.leftUndefined = true;
         }
-        ++row_;
-        x_ = 0;
+        moveToRow(row_ + 1);
     }
     if (row_ < canvas_.height() && x_ < x) {
-        std::fill(rowPixels(row_) + x_, rowPixels(row_) + x, kUndefined);
+        std::fill(rowPixels_ + x_, rowPixels_ + x, kUndefined);
         outcome_.leftUndefined = true;
     }
     x_ = std::max(x_, x);
@@ -214,7 +246,11 @@ void RlePlayer::fillUndefinedUntil(qint64 row, qint64 x)
 
 Result<RleOutcome> decodeRle(const DibHeader& header, PixelCanvas& canvas)
 {
-    return RlePlayer(header, canvas).play();
+    switch (header.compression) {
+    case DibCompression::Rle8: return RlePlayer<DibCompression::Rle8>(header, canvas).play();
+    case DibCompression::Rle4: return RlePlayer<DibCompression::Rle4>(header, canvas).play();
+    default: return RlePlayer<DibCompression::Rle24>(header, canvas).play();
+    }
 }
 
 } // namespace kestrel::picture
