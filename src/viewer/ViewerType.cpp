@@ -118,13 +118,15 @@ void ViewerType::FormUnload()
         MDIForm1::instance().SetZoomButtonsEnabled(false);
 }
 
+// The event's type is tested first: while the client is being destroyed its events still come
+// here, and reading the pointer to it then would treat a plain QWidget as the client.
 bool ViewerType::eventFilter(QObject* watched, QEvent* event)
 {
-    if (client_ && watched == client_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    if (event->type() == QEvent::MouseButtonDblClick && client_ && watched == client_->viewport()) {
         SetWindowState(StateMaximized);
         return true;
     }
-    if (client_ && watched == client_ && event->type() == QEvent::KeyPress)
+    if (event->type() == QEvent::KeyPress && client_ && watched == client_)
         return zoomKey(*static_cast<QKeyEvent*>(event));
     return MdiChildForm::eventFilter(watched, event);
 }
