@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -96,7 +95,7 @@ QPoint MdiFrameForm::NextChildPlace(MdiChildForm& child, QSize size)
     return place;
 }
 
-void MdiFrameForm::AttachWorkspace(QMainWindow* window, QMdiArea* workspace)
+void MdiFrameForm::AttachWorkspace(QMainWindow* window, MdiWorkspace* workspace)
 {
     mainWindow_ = window;
     workspace_ = workspace;
@@ -104,7 +103,7 @@ void MdiFrameForm::AttachWorkspace(QMainWindow* window, QMdiArea* workspace)
     cascadeStep_ = 0;
     lastPlaced_ = nullptr;
     new MenuBarFocusReturn(window->menuBar(), *this);
-    connect(workspace, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* subWindow) {
+    connect(workspace, &MdiWorkspace::subWindowActivated, this, [this](QMdiSubWindow* subWindow) {
         if (MdiChildForm* child = childOf(subWindow))
             childActivated(child);
     });
@@ -146,7 +145,7 @@ void MdiFrameForm::childUnloaded(MdiChildForm* child)
         return;
     activeChild_ = nullptr;
     // The topmost child still loaded takes over, as the frame activates it.
-    const QList<QMdiSubWindow*> stack = workspace_ ? workspace_->subWindowList(QMdiArea::StackingOrder)
+    const QList<QMdiSubWindow*> stack = workspace_ ? workspace_->subWindowList(MdiWorkspace::StackingOrder)
                                                    : QList<QMdiSubWindow*>();
     for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
         MdiChildForm* next = childOf(*it);
@@ -179,11 +178,15 @@ void MdiChildForm::SetWindowState(int state)
 {
     if (!IsLoaded())
         return;
-    QMdiArea* workspace = frame_.Workspace();
-    const bool heldOffBefore = workspace->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
-    workspace->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    MdiWorkspace* workspace = frame_.Workspace();
+    const bool heldOffBefore = workspace->testOption(MdiWorkspace::DontMaximizeSubWindowOnActivation);
+    workspace->setOption(MdiWorkspace::DontMaximizeSubWindowOnActivation, true);
+    // Straight from maximized, the sub-window keeps its maximized state through its own resizing
+    // as it becomes an icon; by way of normal it lands where Restore All expects it.
+    if (state == StateMinimized && SubWindow()->isMaximized())
+        Form::SetWindowState(StateNormal);
     Form::SetWindowState(state);
-    workspace->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, heldOffBefore);
+    workspace->setOption(MdiWorkspace::DontMaximizeSubWindowOnActivation, heldOffBefore);
 }
 
 void MdiChildForm::Activate()

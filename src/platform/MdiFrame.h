@@ -2,10 +2,10 @@
 
 #include "platform/Form.h"
 #include "platform/MdiArrange.h"
+#include "platform/MdiWorkspace.h"
 
 #include <QList>
 #include <QMainWindow>
-#include <QMdiArea>
 #include <QPointer>
 
 class QMdiSubWindow;
@@ -23,7 +23,7 @@ class MdiFrameForm : public Form {
 public:
     bool IsMdiFrame() const override { return true; }
 
-    QMdiArea* Workspace() const { return workspace_; }
+    MdiWorkspace* Workspace() const { return workspace_; }
     // The last activated child that is still loaded, or null.
     MdiChildForm* ActiveChild() const;
     void Arrange(ArrangeCode code);
@@ -38,7 +38,7 @@ signals:
 
 protected:
     // Called from CreateDesign with the frame's main window and its client area.
-    void AttachWorkspace(QMainWindow* window, QMdiArea* workspace);
+    void AttachWorkspace(QMainWindow* window, MdiWorkspace* workspace);
     // The frame's own menu bar, shown while no child is active.
     virtual QList<QMenu*> OwnMenus() const = 0;
     void showMenus(const QList<QMenu*>& menus);
@@ -50,7 +50,7 @@ private:
     void showActiveMenus();
 
     QPointer<QMainWindow> mainWindow_;
-    QPointer<QMdiArea> workspace_;
+    QPointer<MdiWorkspace> workspace_;
     QPointer<MdiChildForm> activeChild_;
     int cascadeStep_ = 0;
     QPointer<MdiChildForm> lastPlaced_;
