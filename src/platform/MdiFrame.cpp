@@ -16,18 +16,6 @@ namespace kestrel {
 
 namespace {
 
-MdiChildForm* childOf(QMdiSubWindow* subWindow)
-{
-    if (!subWindow)
-        return nullptr;
-    for (Form* form : LoadedForms()) {
-        auto* child = qobject_cast<MdiChildForm*>(form);
-        if (child && child->SubWindow() == subWindow)
-            return child;
-    }
-    return nullptr;
-}
-
 // Qt leaves the keyboard focus on the menu bar once its menus were opened and closed from the
 // keyboard, outside every child. The active child takes the keyboard back as soon as the bar has
 // left its keyboard mode (no title highlighted, no menu down).
@@ -64,6 +52,12 @@ private:
 };
 
 } // namespace
+
+MdiChildForm* MdiFrameForm::childOf(QMdiSubWindow* subWindow) const
+{
+    MdiChildForm* child = childrenByWindow_.value(subWindow);
+    return child && child->IsLoaded() && child->SubWindow() == subWindow ? child : nullptr;
+}
 
 MdiChildForm* MdiFrameForm::ActiveChild() const
 {
@@ -169,6 +163,8 @@ QWidget* MdiChildForm::PlaceWindow(QWidget* design)
 {
     QMdiSubWindow* subWindow = frame_.Workspace()->addSubWindow(design);
     subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame_.childrenByWindow_.insert(subWindow, this);
+    connect(subWindow, &QObject::destroyed, &frame_, [frame = &frame_, subWindow] { frame->childrenByWindow_.remove(subWindow); });
     return subWindow;
 }
 

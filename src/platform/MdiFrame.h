@@ -4,6 +4,7 @@
 #include "platform/MdiArrange.h"
 #include "platform/MdiWorkspace.h"
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -45,6 +46,8 @@ protected:
 
 private:
     friend class MdiChildForm;
+    // The loaded child whose window this is, or null.
+    MdiChildForm* childOf(QMdiSubWindow* subWindow) const;
     void childActivated(MdiChildForm* child);
     void childUnloaded(MdiChildForm* child);
     void showActiveMenus();
@@ -52,6 +55,8 @@ private:
     QPointer<QMainWindow> mainWindow_;
     QPointer<MdiWorkspace> workspace_;
     QPointer<MdiChildForm> activeChild_;
+    // Found at once on every activation, however many children are open.
+    QHash<const QObject*, MdiChildForm*> childrenByWindow_;
     int cascadeStep_ = 0;
     QPointer<MdiChildForm> lastPlaced_;
     int stepBeforeLastPlace_ = 0;
