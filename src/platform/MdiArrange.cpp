@@ -49,8 +49,7 @@ QList<QMdiSubWindow*> iconWindows(const MdiWorkspace& area)
 }
 
 // The windows that are not minimized, the current one first and then the others from the top
-// of the stack down. currentSubWindow() rather than activeSubWindow(): the latter is null while
-// the frame is not the active top-level window.
+// of the stack down.
 QList<QMdiSubWindow*> openWindowsFrontToBack(const MdiWorkspace& area)
 {
     QList<QMdiSubWindow*> open;
@@ -97,8 +96,8 @@ QRect arrangeIconsAndFreeArea(const MdiWorkspace& area, const QRect& domain)
 }
 
 // Cascade and tiles bring every window into view, so the scroll bars go: place the windows on
-// the unscrolled area at its full size. Scrolling back first matters, because Qt moves every
-// window by the scroll offset when the offset snaps to zero after the arrangement.
+// the unscrolled area at its full size. Scrolling back first matters, because the workspace
+// moves every window by the scroll offset when the offset snaps to zero after the arrangement.
 QRect unscrolledArea(MdiWorkspace& area)
 {
     area.horizontalScrollBar()->setValue(0);
@@ -236,7 +235,7 @@ void TileChildrenVertically(MdiWorkspace& area)
 
 void ArrangeIconsOfChildren(MdiWorkspace& area)
 {
-    // The viewport as it is, scroll bars and all: Qt lines the icons up in the same place.
+    // The viewport as it is, scroll bars and all: the workspace lines the icons up in the same place.
     const QList<QMdiSubWindow*> icons = iconWindows(area);
     const QRect domain = area.viewport()->rect();
     placeIcons(icons, iconGridFor(icons, domain.size()), domain);

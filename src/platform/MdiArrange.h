@@ -35,7 +35,7 @@ void TileChildrenHorizontally(MdiWorkspace& area);
 void TileChildrenVertically(MdiWorkspace& area);
 // The minimized windows in a row along the bottom from the left, wrapping upward when the row is
 // full; open windows are not touched. The icons go in the area's activation order and at the
-// places Qt itself gives them when it lines them up again (on every minimize, restore and
+// places the workspace itself gives them when it lines them up again (on every minimize, restore and
 // resize), so that the two never disagree.
 void ArrangeIconsOfChildren(MdiWorkspace& area);
 

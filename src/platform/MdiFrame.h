@@ -17,8 +17,8 @@ namespace kestrel {
 class MdiChildForm;
 
 // A multiple-document frame: its client area holds the child windows. It keeps track of its
-// active child itself (Qt reports none while the frame is not the active window) and shows that
-// child's menus in its menu bar in place of its own.
+// active child itself (the workspace's current child may be one that is no longer loaded) and
+// shows that child's menus in its menu bar in place of its own.
 class MdiFrameForm : public Form {
     Q_OBJECT
 public:
