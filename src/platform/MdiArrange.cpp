@@ -122,6 +122,7 @@ struct OpenWindowsLayout {
 OpenWindowsLayout prepareOpenWindows(MdiWorkspace& area)
 {
     OpenWindowsLayout layout;
+    area.revealCovered();
     // Taken before anything is restored: restoring a window raises it.
     layout.windows = openWindowsFrontToBack(area);
     layout.area = arrangeIconsAndFreeArea(area, unscrolledArea(area));

@@ -28,6 +28,17 @@ void setScrollRange(QScrollBar* bar, int offset, int start, int end, int viewpor
     bar->setSingleStep(qMax(1, viewportLength / 20));
 }
 
+quint64 placeKey(const QRect& rect)
+{
+    const auto part = [](int value, int shift) { return quint64(quint16(value)) << shift; };
+    return part(rect.x(), 48) | part(rect.y(), 32) | part(rect.width(), 16) | part(rect.height(), 0);
+}
+
+bool isPlainOpen(const QMdiSubWindow* window)
+{
+    return window->isVisible() && !window->isMinimized() && !window->isMaximized();
+}
+
 } // namespace
 
 MdiWorkspace::MdiWorkspace(QWidget* parent) : QAbstractScrollArea(parent), background_(Qt::gray)
@@ -60,6 +71,9 @@ QMdiSubWindow* MdiWorkspace::addSubWindow(QWidget* widget)
             [this, window](Qt::WindowStates before, Qt::WindowStates now) { childStateChanged(window, before, now); });
     connect(window, &QObject::destroyed, this, [this](QObject* gone) {
         maximized_.remove(gone);
+        uncover(gone);
+        if (QObject* cover = coverOf_.take(gone))
+            coveredBy_.remove(cover);
         // Dropped in one pass once half the list is gone, so that closing many costs linear time.
         if (++deletedSinceCompacted_ > windows_.size() / 2) {
             windows_.removeIf([](const QPointer<QMdiSubWindow>& window) { return window.isNull(); });
@@ -95,10 +109,44 @@ void MdiWorkspace::setActiveSubWindow(QMdiSubWindow* window)
 {
     if (!window || window->parent() != viewport())
         return;
+    if (QObject* cover = coverOf_.value(window))
+        uncover(cover);
     if (window->windowState() & Qt::WindowActive)
         childActivated(window);
     else
         sendActivation(window, QEvent::WindowActivate);
+}
+
+void MdiWorkspace::revealCovered()
+{
+    const QList<QObject*> covers = coveredBy_.keys();
+    for (QObject* cover : covers)
+        uncover(cover);
+}
+
+void MdiWorkspace::coverExactlyCovered(QMdiSubWindow* top)
+{
+    if (!isPlainOpen(top))
+        return;
+    QPointer<QMdiSubWindow>& below = topAt_[placeKey(top->geometry())];
+    if (below && below != top && !coveredBy_.contains(top) && !coverOf_.contains(top) && isPlainOpen(below)
+        && below->geometry() == top->geometry()) {
+        coveredBy_.insert(top, below);
+        coverOf_.insert(below, top);
+        hidingCovered_ = true;
+        below->hide();
+        hidingCovered_ = false;
+    }
+    below = top;
+}
+
+void MdiWorkspace::uncover(QObject* cover)
+{
+    const QPointer<QMdiSubWindow> covered = coveredBy_.take(cover);
+    if (!covered)
+        return;
+    coverOf_.remove(covered);
+    covered->show();
 }
 
 void MdiWorkspace::setOption(WorkspaceOption option, bool on)
@@ -121,6 +169,7 @@ void MdiWorkspace::childStateChanged(QMdiSubWindow* child, Qt::WindowStates befo
     if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
         childActivated(child);
     if ((before ^ now) & (Qt::WindowMinimized | Qt::WindowMaximized)) {
+        uncover(child);
         lineUpIcons();
         updateScrollBarsLater();
     }
@@ -151,6 +200,7 @@ void MdiWorkspace::childActivated(QMdiSubWindow* child)
         other->showNormal();
     if (!maximizedOthers.isEmpty() && !child->isMaximized())
         child->showMaximized();
+    coverExactlyCovered(child);
     emit subWindowActivated(child);
 }
 
@@ -178,18 +228,26 @@ bool MdiWorkspace::eventFilter(QObject* watched, QEvent* event)
         return false;
     switch (event->type()) {
     case QEvent::Hide:
+        if (hidingCovered_)
+            break;
+        uncover(child);
         childHidden(child);
         updateScrollBarsLater();
         break;
     case QEvent::Show:
+        // Shown by someone else (a change of state): no longer counted as covered.
+        if (QObject* cover = coverOf_.take(child))
+            coveredBy_.remove(cover);
         if (child->isMinimized())
             lineUpIcons();
         updateScrollBarsLater();
         break;
     case QEvent::Move:
     case QEvent::Resize:
-        if (!scrolling_)
+        if (!scrolling_) {
+            uncover(child);
             updateScrollBarsLater();
+        }
         break;
     default: break;
     }
@@ -217,6 +275,7 @@ bool MdiWorkspace::viewportEvent(QEvent* event)
 
 void MdiWorkspace::scrollContentsBy(int dx, int dy)
 {
+    revealCovered();
     scrolling_ = true;
     viewport()->scroll(dx, dy);
     scrolling_ = false;

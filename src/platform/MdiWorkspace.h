@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBrush>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -36,6 +37,10 @@ public:
     QMdiSubWindow* currentSubWindow() const;
     void setActiveSubWindow(QMdiSubWindow* window);
 
+    // Shows again every child taken out because another one covers it exactly, as the
+    // arrangements do before they move the children.
+    void revealCovered();
+
     void setOption(WorkspaceOption option, bool on);
     bool testOption(WorkspaceOption option) const { return options_ & option; }
     void setBackground(const QBrush& background);
@@ -52,6 +57,8 @@ private:
     void childStateChanged(QMdiSubWindow* child, Qt::WindowStates before, Qt::WindowStates now);
     void childActivated(QMdiSubWindow* child);
     void childHidden(QMdiSubWindow* child);
+    void coverExactlyCovered(QMdiSubWindow* top);
+    void uncover(QObject* cover);
     void lineUpIcons();
     void updateScrollBarsLater();
     void updateScrollBars();
@@ -59,6 +66,13 @@ private:
     QList<QPointer<QMdiSubWindow>> windows_;
     QPointer<QMdiSubWindow> current_;
     QSet<QObject*> maximized_;
+    // A child exactly under the last one raised at the same place cannot be seen, yet Qt walks
+    // every shown child each time anything paints: it is hidden until its cover moves, changes
+    // state or goes. Keys are places (the top child at each), then covers and the covered.
+    QHash<quint64, QPointer<QMdiSubWindow>> topAt_;
+    QHash<QObject*, QPointer<QMdiSubWindow>> coveredBy_;
+    QHash<QObject*, QObject*> coverOf_;
+    bool hidingCovered_ = false;
     QBrush background_;
     int options_ = 0;
     int deletedSinceCompacted_ = 0;
