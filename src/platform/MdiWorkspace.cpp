@@ -146,7 +146,12 @@ void MdiWorkspace::uncover(QObject* cover)
     if (!covered)
         return;
     coverOf_.remove(covered);
+    // A sub-window activates itself as it is shown, which only an enabled one can: this one
+    // only comes back into view, at its place in the stack.
+    const bool disabledBefore = covered->testAttribute(Qt::WA_ForceDisabled);
+    covered->setEnabled(false);
     covered->show();
+    covered->setEnabled(!disabledBefore);
 }
 
 void MdiWorkspace::setOption(WorkspaceOption option, bool on)
