@@ -45,7 +45,8 @@ MdiWorkspace::MdiWorkspace(QWidget* parent) : QAbstractScrollArea(parent), backg
 {
     setFrameShape(QFrame::NoFrame);
     viewport()->setAutoFillBackground(false);
-    // Qt hands the frame's activation to every child; only the current child takes part in it.
+    // Qt hands the frame's activation and deactivation on to every child, which would walk them
+    // all; the children keep their own state instead.
     viewport()->installEventFilter(this);
 }
 
@@ -71,6 +72,11 @@ QMdiSubWindow* MdiWorkspace::addSubWindow(QWidget* widget)
             [this, window](Qt::WindowStates before, Qt::WindowStates now) { childStateChanged(window, before, now); });
     connect(window, &QObject::destroyed, this, [this](QObject* gone) {
         maximized_.remove(gone);
+        if (const auto place = placeOf_.constFind(gone); place != placeOf_.cend()) {
+            if (!topAt_.value(*place))
+                topAt_.remove(*place);
+            placeOf_.erase(place);
+        }
         uncover(gone);
         if (QObject* cover = coverOf_.take(gone))
             coveredBy_.remove(cover);
@@ -128,7 +134,13 @@ void MdiWorkspace::coverExactlyCovered(QMdiSubWindow* top)
 {
     if (!isPlainOpen(top))
         return;
-    QPointer<QMdiSubWindow>& below = topAt_[placeKey(top->geometry())];
+    const quint64 place = placeKey(top->geometry());
+    // Each child stays the top of one place at most, so the places kept never outnumber them.
+    if (const auto before = placeOf_.constFind(top); before != placeOf_.cend() && *before != place
+        && topAt_.value(*before) == top)
+        topAt_.remove(*before);
+    placeOf_.insert(top, place);
+    QPointer<QMdiSubWindow>& below = topAt_[place];
     if (below && below != top && !coveredBy_.contains(top) && !coverOf_.contains(top) && isPlainOpen(below)
         && below->geometry() == top->geometry()) {
         coveredBy_.insert(top, below);

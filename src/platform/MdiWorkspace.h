@@ -70,6 +70,7 @@ private:
     // every shown child each time anything paints: it is hidden until its cover moves, changes
     // state or goes. Keys are places (the top child at each), then covers and the covered.
     QHash<quint64, QPointer<QMdiSubWindow>> topAt_;
+    QHash<const QObject*, quint64> placeOf_;
     QHash<QObject*, QPointer<QMdiSubWindow>> coveredBy_;
     QHash<QObject*, QObject*> coverOf_;
     bool hidingCovered_ = false;
