@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMainWindow>
-#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -112,7 +111,7 @@ QWidget* MDIForm1::CreateDesign()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(createToolbarStrip(client));
-    auto* workspace = new QMdiArea(client);
+    auto* workspace = new MdiWorkspace(client);
     workspace->setObjectName(QStringLiteral("Workspace"));
     workspace->setBackground(QApplication::palette().brush(QPalette::Dark));
     workspace->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

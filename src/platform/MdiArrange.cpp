@@ -1,7 +1,8 @@
 #include "platform/MdiArrange.h"
 
+#include "platform/MdiWorkspace.h"
+
 #include <QList>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRect>
 #include <QScrollBar>
@@ -27,7 +28,7 @@ struct IconGrid {
 
 constexpr int kWindowsPerCascadeRun = 6;
 
-QList<QMdiSubWindow*> visibleSubWindows(const QMdiArea& area, QMdiArea::WindowOrder order)
+QList<QMdiSubWindow*> visibleSubWindows(const MdiWorkspace& area, MdiWorkspace::WindowOrder order)
 {
     QList<QMdiSubWindow*> visible;
     for (QMdiSubWindow* window : area.subWindowList(order)) {
@@ -37,7 +38,7 @@ QList<QMdiSubWindow*> visibleSubWindows(const QMdiArea& area, QMdiArea::WindowOr
     return visible;
 }
 
-QList<QMdiSubWindow*> iconWindows(const QMdiArea& area)
+QList<QMdiSubWindow*> iconWindows(const MdiWorkspace& area)
 {
     QList<QMdiSubWindow*> icons;
     for (QMdiSubWindow* window : visibleSubWindows(area, area.activationOrder())) {
@@ -48,12 +49,11 @@ QList<QMdiSubWindow*> iconWindows(const QMdiArea& area)
 }
 
 // The windows that are not minimized, the current one first and then the others from the top
-// of the stack down. currentSubWindow() rather than activeSubWindow(): the latter is null while
-// the frame is not the active top-level window.
-QList<QMdiSubWindow*> openWindowsFrontToBack(const QMdiArea& area)
+// of the stack down.
+QList<QMdiSubWindow*> openWindowsFrontToBack(const MdiWorkspace& area)
 {
     QList<QMdiSubWindow*> open;
-    for (QMdiSubWindow* window : visibleSubWindows(area, QMdiArea::StackingOrder)) {
+    for (QMdiSubWindow* window : visibleSubWindows(area, MdiWorkspace::StackingOrder)) {
         if (!window->isMinimized())
             open.prepend(window);
     }
@@ -84,7 +84,7 @@ void placeIcons(const QList<QMdiSubWindow*>& icons, const IconGrid& grid, const 
 }
 
 // Lines the icons up along the bottom of the area and returns the part of it left above them.
-QRect arrangeIconsAndFreeArea(const QMdiArea& area, const QRect& domain)
+QRect arrangeIconsAndFreeArea(const MdiWorkspace& area, const QRect& domain)
 {
     const QList<QMdiSubWindow*> icons = iconWindows(area);
     const IconGrid grid = iconGridFor(icons, domain.size());
@@ -96,9 +96,9 @@ QRect arrangeIconsAndFreeArea(const QMdiArea& area, const QRect& domain)
 }
 
 // Cascade and tiles bring every window into view, so the scroll bars go: place the windows on
-// the unscrolled area at its full size. Scrolling back first matters, because Qt moves every
-// window by the scroll offset when the offset snaps to zero after the arrangement.
-QRect unscrolledArea(QMdiArea& area)
+// the unscrolled area at its full size. Scrolling back first matters, because the workspace
+// moves every window by the scroll offset when the offset snaps to zero after the arrangement.
+QRect unscrolledArea(MdiWorkspace& area)
 {
     area.horizontalScrollBar()->setValue(0);
     area.verticalScrollBar()->setValue(0);
@@ -119,9 +119,10 @@ struct OpenWindowsLayout {
     QRect area;
 };
 
-OpenWindowsLayout prepareOpenWindows(QMdiArea& area)
+OpenWindowsLayout prepareOpenWindows(MdiWorkspace& area)
 {
     OpenWindowsLayout layout;
+    area.revealCovered();
     // Taken before anything is restored: restoring a window raises it.
     layout.windows = openWindowsFrontToBack(area);
     layout.area = arrangeIconsAndFreeArea(area, unscrolledArea(area));
@@ -215,33 +216,33 @@ void cascade(const QList<QMdiSubWindow*>& frontToBack, const QRect& area)
 
 } // namespace
 
-void CascadeChildren(QMdiArea& area)
+void CascadeChildren(MdiWorkspace& area)
 {
     const OpenWindowsLayout layout = prepareOpenWindows(area);
     cascade(layout.windows, layout.area);
 }
 
-void TileChildrenHorizontally(QMdiArea& area)
+void TileChildrenHorizontally(MdiWorkspace& area)
 {
     const OpenWindowsLayout layout = prepareOpenWindows(area);
     tile(layout.windows, layout.area, Qt::Vertical);
 }
 
-void TileChildrenVertically(QMdiArea& area)
+void TileChildrenVertically(MdiWorkspace& area)
 {
     const OpenWindowsLayout layout = prepareOpenWindows(area);
     tile(layout.windows, layout.area, Qt::Horizontal);
 }
 
-void ArrangeIconsOfChildren(QMdiArea& area)
+void ArrangeIconsOfChildren(MdiWorkspace& area)
 {
-    // The viewport as it is, scroll bars and all: Qt lines the icons up in the same place.
+    // The viewport as it is, scroll bars and all: the workspace lines the icons up in the same place.
     const QList<QMdiSubWindow*> icons = iconWindows(area);
     const QRect domain = area.viewport()->rect();
     placeIcons(icons, iconGridFor(icons, domain.size()), domain);
 }
 
-void ArrangeChildren(QMdiArea& area, ArrangeCode code)
+void ArrangeChildren(MdiWorkspace& area, ArrangeCode code)
 {
     switch (code) {
     case ArrangeCascade: CascadeChildren(area); break;

@@ -1,8 +1,9 @@
 #pragma once
 
-class QMdiArea;
 
 namespace kestrel {
+
+class MdiWorkspace;
 
 // The arrangement codes of the Window menu.
 enum ArrangeCode : int {
@@ -25,20 +26,20 @@ enum ArrangeCode : int {
 // Equal-sized windows stepped down and right by one title bar, the current window last and on
 // top. The size lets a run of six windows (fewer in a small area) end at the bottom-right
 // corner; the seventh starts a new run at the top-left corner.
-void CascadeChildren(QMdiArea& area);
+void CascadeChildren(MdiWorkspace& area);
 // The open windows one above the other, each the full width, splitting the height exactly. When
 // they would get lower than their minimum height, further columns are opened beside the first.
-void TileChildrenHorizontally(QMdiArea& area);
+void TileChildrenHorizontally(MdiWorkspace& area);
 // The open windows side by side, each the full height, splitting the width exactly. When they
 // would get narrower than their minimum width, further rows are opened below the first.
-void TileChildrenVertically(QMdiArea& area);
+void TileChildrenVertically(MdiWorkspace& area);
 // The minimized windows in a row along the bottom from the left, wrapping upward when the row is
 // full; open windows are not touched. The icons go in the area's activation order and at the
-// places Qt itself gives them when it lines them up again (on every minimize, restore and
+// places the workspace itself gives them when it lines them up again (on every minimize, restore and
 // resize), so that the two never disagree.
-void ArrangeIconsOfChildren(QMdiArea& area);
+void ArrangeIconsOfChildren(MdiWorkspace& area);
 
 // Runs the arrangement of a code; any other code changes nothing.
-void ArrangeChildren(QMdiArea& area, ArrangeCode code);
+void ArrangeChildren(MdiWorkspace& area, ArrangeCode code);
 
 } // namespace kestrel

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,18 +15,6 @@
 namespace kestrel {
 
 namespace {
-
-MdiChildForm* childOf(QMdiSubWindow* subWindow)
-{
-    if (!subWindow)
-        return nullptr;
-    for (Form* form : LoadedForms()) {
-        auto* child = qobject_cast<MdiChildForm*>(form);
-        if (child && child->SubWindow() == subWindow)
-            return child;
-    }
-    return nullptr;
-}
 
 // Qt leaves the keyboard focus on the menu bar once its menus were opened and closed from the
 // keyboard, outside every child. The active child takes the keyboard back as soon as the bar has
@@ -66,6 +53,12 @@ private:
 
 } // namespace
 
+MdiChildForm* MdiFrameForm::childOf(QMdiSubWindow* subWindow) const
+{
+    MdiChildForm* child = childrenByWindow_.value(subWindow);
+    return child && child->IsLoaded() && child->SubWindow() == subWindow ? child : nullptr;
+}
+
 MdiChildForm* MdiFrameForm::ActiveChild() const
 {
     return activeChild_ && activeChild_->IsLoaded() ? activeChild_.data() : nullptr;
@@ -96,7 +89,7 @@ QPoint MdiFrameForm::NextChildPlace(MdiChildForm& child, QSize size)
     return place;
 }
 
-void MdiFrameForm::AttachWorkspace(QMainWindow* window, QMdiArea* workspace)
+void MdiFrameForm::AttachWorkspace(QMainWindow* window, MdiWorkspace* workspace)
 {
     mainWindow_ = window;
     workspace_ = workspace;
@@ -104,7 +97,7 @@ void MdiFrameForm::AttachWorkspace(QMainWindow* window, QMdiArea* workspace)
     cascadeStep_ = 0;
     lastPlaced_ = nullptr;
     new MenuBarFocusReturn(window->menuBar(), *this);
-    connect(workspace, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* subWindow) {
+    connect(workspace, &MdiWorkspace::subWindowActivated, this, [this](QMdiSubWindow* subWindow) {
         if (MdiChildForm* child = childOf(subWindow))
             childActivated(child);
     });
@@ -146,7 +139,7 @@ void MdiFrameForm::childUnloaded(MdiChildForm* child)
         return;
     activeChild_ = nullptr;
     // The topmost child still loaded takes over, as the frame activates it.
-    const QList<QMdiSubWindow*> stack = workspace_ ? workspace_->subWindowList(QMdiArea::StackingOrder)
+    const QList<QMdiSubWindow*> stack = workspace_ ? workspace_->subWindowList(MdiWorkspace::StackingOrder)
                                                    : QList<QMdiSubWindow*>();
     for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
         MdiChildForm* next = childOf(*it);
@@ -170,6 +163,8 @@ QWidget* MdiChildForm::PlaceWindow(QWidget* design)
 {
     QMdiSubWindow* subWindow = frame_.Workspace()->addSubWindow(design);
     subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame_.childrenByWindow_.insert(subWindow, this);
+    connect(subWindow, &QObject::destroyed, &frame_, [frame = &frame_, subWindow] { frame->childrenByWindow_.remove(subWindow); });
     return subWindow;
 }
 
@@ -179,11 +174,15 @@ void MdiChildForm::SetWindowState(int state)
 {
     if (!IsLoaded())
         return;
-    QMdiArea* workspace = frame_.Workspace();
-    const bool heldOffBefore = workspace->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
-    workspace->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    MdiWorkspace* workspace = frame_.Workspace();
+    const bool heldOffBefore = workspace->testOption(MdiWorkspace::DontMaximizeSubWindowOnActivation);
+    workspace->setOption(MdiWorkspace::DontMaximizeSubWindowOnActivation, true);
+    // Straight from maximized, the sub-window keeps its maximized state through its own resizing
+    // as it becomes an icon; by way of normal it lands where Restore All expects it.
+    if (state == StateMinimized && SubWindow()->isMaximized())
+        Form::SetWindowState(StateNormal);
     Form::SetWindowState(state);
-    workspace->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, heldOffBefore);
+    workspace->setOption(MdiWorkspace::DontMaximizeSubWindowOnActivation, heldOffBefore);
 }
 
 void MdiChildForm::Activate()

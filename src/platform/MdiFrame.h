@@ -2,10 +2,11 @@
 
 #include "platform/Form.h"
 #include "platform/MdiArrange.h"
+#include "platform/MdiWorkspace.h"
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
-#include <QMdiArea>
 #include <QPointer>
 
 class QMdiSubWindow;
@@ -16,14 +17,14 @@ namespace kestrel {
 class MdiChildForm;
 
 // A multiple-document frame: its client area holds the child windows. It keeps track of its
-// active child itself (Qt reports none while the frame is not the active window) and shows that
-// child's menus in its menu bar in place of its own.
+// active child itself (the workspace's current child may be one that is no longer loaded) and
+// shows that child's menus in its menu bar in place of its own.
 class MdiFrameForm : public Form {
     Q_OBJECT
 public:
     bool IsMdiFrame() const override { return true; }
 
-    QMdiArea* Workspace() const { return workspace_; }
+    MdiWorkspace* Workspace() const { return workspace_; }
     // The last activated child that is still loaded, or null.
     MdiChildForm* ActiveChild() const;
     void Arrange(ArrangeCode code);
@@ -38,20 +39,24 @@ signals:
 
 protected:
     // Called from CreateDesign with the frame's main window and its client area.
-    void AttachWorkspace(QMainWindow* window, QMdiArea* workspace);
+    void AttachWorkspace(QMainWindow* window, MdiWorkspace* workspace);
     // The frame's own menu bar, shown while no child is active.
     virtual QList<QMenu*> OwnMenus() const = 0;
     void showMenus(const QList<QMenu*>& menus);
 
 private:
     friend class MdiChildForm;
+    // The loaded child whose window this is, or null.
+    MdiChildForm* childOf(QMdiSubWindow* subWindow) const;
     void childActivated(MdiChildForm* child);
     void childUnloaded(MdiChildForm* child);
     void showActiveMenus();
 
     QPointer<QMainWindow> mainWindow_;
-    QPointer<QMdiArea> workspace_;
+    QPointer<MdiWorkspace> workspace_;
     QPointer<MdiChildForm> activeChild_;
+    // Found at once on every activation, however many children are open.
+    QHash<const QObject*, MdiChildForm*> childrenByWindow_;
     int cascadeStep_ = 0;
     QPointer<MdiChildForm> lastPlaced_;
     int stepBeforeLastPlace_ = 0;

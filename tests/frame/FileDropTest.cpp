@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
-#include <QMdiArea>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>

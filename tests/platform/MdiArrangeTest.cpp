@@ -1,10 +1,10 @@
-// The arrangements on a bare QMdiArea whose viewport is 600 x 400 pixels. The Fusion style gives
+// The arrangements on a bare workspace whose viewport is 600 x 400 pixels. The Fusion style gives
 // title bars of 24 pixels, minimized windows of 196 x 24 and a least size of 120 x 28, so that
 // the rectangles below are exact.
 #include "platform/MdiArrange.h"
+#include "platform/MdiWorkspace.h"
 
 #include <QApplication>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -56,7 +56,7 @@ private:
     QList<int> stackingOfOpenWindows() const;
     void verifyGeometries(const QList<QRect>& expected, const QList<QRect>& before) const;
 
-    std::unique_ptr<QMdiArea> area_;
+    std::unique_ptr<MdiWorkspace> area_;
     QList<QMdiSubWindow*> windows_;
     QMdiSubWindow* hidden_ = nullptr;
     QRect hiddenGeometry_;
@@ -66,7 +66,7 @@ void MdiArrangeTest::initTestCase() { QApplication::setStyle(QStyleFactory::crea
 
 void MdiArrangeTest::init()
 {
-    area_ = std::make_unique<QMdiArea>();
+    area_ = std::make_unique<MdiWorkspace>();
     area_->setFrameShape(QFrame::NoFrame);
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -129,7 +129,7 @@ QList<QRect> MdiArrangeTest::geometries() const
 QList<int> MdiArrangeTest::stackingOfOpenWindows() const
 {
     QList<int> order;
-    for (QMdiSubWindow* window : area_->subWindowList(QMdiArea::StackingOrder)) {
+    for (QMdiSubWindow* window : area_->subWindowList(MdiWorkspace::StackingOrder)) {
         if (window != hidden_ && !window->isMinimized())
             order.append(int(windows_.indexOf(window)));
     }

@@ -2,7 +2,6 @@
 #include "support/ProgramHarness.h"
 #include "viewer/ViewerType.h"
 
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 
