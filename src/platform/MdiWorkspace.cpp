@@ -73,7 +73,9 @@ QMdiSubWindow* MdiWorkspace::addSubWindow(QWidget* widget)
     connect(window, &QObject::destroyed, this, [this](QObject* gone) {
         maximized_.remove(gone);
         if (const auto place = placeOf_.constFind(gone); place != placeOf_.cend()) {
-            if (!topAt_.value(*place))
+            // isNull(), not a test of the pointer: that would read the half-destroyed window as a
+            // QMdiSubWindow.
+            if (topAt_.value(*place).isNull())
                 topAt_.remove(*place);
             placeOf_.erase(place);
         }
