@@ -7,7 +7,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace kestrel {
 
@@ -48,6 +51,9 @@ MdiWorkspace::MdiWorkspace(QWidget* parent) : QAbstractScrollArea(parent), backg
     // Qt hands the frame's activation and deactivation on to every child, which would walk them
     // all; the children keep their own state instead.
     viewport()->installEventFilter(this);
+    // Ctrl+Tab and Ctrl+Shift+Tab step through the children in the order they were opened.
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this, [this] { activateNeighbour(1); });
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this, [this] { activateNeighbour(-1); });
 }
 
 // The children outlive this part of the workspace: they go with the viewport, after it.
@@ -123,6 +129,17 @@ void MdiWorkspace::setActiveSubWindow(QMdiSubWindow* window)
         childActivated(window);
     else
         sendActivation(window, QEvent::WindowActivate);
+}
+
+void MdiWorkspace::activateNeighbour(int step)
+{
+    QList<QMdiSubWindow*> children = subWindowList(CreationOrder);
+    children.removeIf([this](QMdiSubWindow* window) { return !window->isVisible() && !coverOf_.contains(window); });
+    if (children.size() < 2)
+        return;
+    const qsizetype count = children.size();
+    const qsizetype at = std::max<qsizetype>(0, children.indexOf(current_.data()));
+    setActiveSubWindow(children[(at + step + count) % count]);
 }
 
 void MdiWorkspace::revealCovered()

@@ -36,6 +36,8 @@ public:
     // active window.
     QMdiSubWindow* currentSubWindow() const;
     void setActiveSubWindow(QMdiSubWindow* window);
+    // The child opened after the current one (step 1) or before it (-1), round the end.
+    void activateNeighbour(int step);
 
     // Shows again every child taken out because another one covers it exactly, as the
     // arrangements do before they move the children.

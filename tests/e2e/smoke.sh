@@ -11,12 +11,18 @@ APP_PID=$!
 wait_for 20 window_named Kestrel >/dev/null || fail "no window titled Kestrel appeared"
 window=$(window_named Kestrel)
 # A window manager frames the window after it maps and then tells its margins: wait for the
-# frame to settle, title bar and borders included.
-frame_settled() { [ "$(outer_geometry "$window")" = "80,90 640x420" ]; }
+# frame to settle, title bar and borders included. At a device pixel ratio that is not whole,
+# Qt places windows in whole logical pixels, so a side may land one screen pixel off.
+within_one() { [ $(($1 - $2)) -ge -1 ] && [ $(($1 - $2)) -le 1 ]; }
+frame_settled() {
+  local x y w h
+  IFS=', x' read -r x y w h <<<"$(outer_geometry "$window")"
+  within_one "$x" 80 && within_one "$y" 90 && within_one "$w" 640 && within_one "$h" 420
+}
 wait_for 5 frame_settled
 geometry=$(outer_geometry "$window")
 echo "frame: $geometry"
-[ "$geometry" = "80,90 640x420" ] || fail "frame not 640x420 at 80,90 outside"
+frame_settled || fail "frame not 640x420 at 80,90 outside: $geometry"
 
 # The workspace reaches the bottom of the client area: its last row has the workspace's colour.
 client=$(xwininfo -id "$window")

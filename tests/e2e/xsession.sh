@@ -1,4 +1,5 @@
-# Helpers for the end-to-end tests: a private Xvfb at 800 x 600 and 96 dpi, and waiting on it.
+# Helpers for the end-to-end tests: a private Xvfb at 800 x 600 and 96 dpi (KESTREL_XFT_DPI for
+# another), and waiting on it.
 # Source this file; it starts the server at once and stops it when the test script exits. With
 # KESTREL_WM=openbox the server gets that window manager, which frames the windows and gives
 # them the keyboard as a desktop would.
@@ -15,7 +16,7 @@ xsession_start() {
   DISPLAY=":$(head -n1 "$fd_file")"
   export DISPLAY
   rm -f "$fd_file"
-  echo "Xft.dpi: 96" | xrdb -merge
+  echo "Xft.dpi: ${KESTREL_XFT_DPI:-96}" | xrdb -merge
   export QT_QPA_PLATFORM=xcb
   XDG_RUNTIME_DIR=$(mktemp -d)
   export XDG_RUNTIME_DIR

@@ -25,6 +25,7 @@ private slots:
 
     void activationMovesFromTheOldChildToTheNew();
     void maximizedStateCarriesToTheNextChildUnlessHeldOff();
+    void controlTabStepsThroughTheChildren();
     void exactlyCoveredChildComesBack_data();
     void exactlyCoveredChildComesBack();
 
@@ -89,6 +90,29 @@ void MdiWorkspaceTest::maximizedStateCarriesToTheNextChildUnlessHeldOff()
     QVERIFY(!first->isMaximized());
     QVERIFY(second->isMaximized());
     QCOMPARE(second->size(), area_->viewport()->size());
+}
+
+// Ctrl+Tab in the order opened and round the end, Ctrl+Shift+Tab back; a child covered exactly
+// by another is stepped to as well.
+void MdiWorkspaceTest::controlTabStepsThroughTheChildren()
+{
+    QMdiSubWindow* first = open({0, 0, 200, 150});
+    QMdiSubWindow* second = open({30, 30, 200, 150});
+    QMdiSubWindow* third = open({0, 0, 200, 150});
+    QVERIFY(!first->isVisible());
+    area_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(area_.get()));
+
+    const auto press = [this](QKeyCombination keys) { QTest::keySequence(area_.get(), QKeySequence(keys)); };
+    press(Qt::CTRL | Qt::Key_Tab);
+    QCOMPARE(area_->currentSubWindow(), first);
+    QVERIFY(first->isVisible());
+    press(Qt::CTRL | Qt::Key_Tab);
+    QCOMPARE(area_->currentSubWindow(), second);
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab);
+    QCOMPARE(area_->currentSubWindow(), first);
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab);
+    QCOMPARE(area_->currentSubWindow(), third);
 }
 
 void MdiWorkspaceTest::exactlyCoveredChildComesBack_data()
