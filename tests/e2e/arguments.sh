@@ -8,11 +8,7 @@ shots=$(mktemp -d)
 source "$(dirname "$0")/xsession.sh"
 
 cd "$samples" || fail "no samples beside the program"
-"$program" sunset.bmp "$samples/night sky.bmp" &
-APP_PID=$!
-wait_for 20 window_named Kestrel >/dev/null || fail "no window titled Kestrel appeared"
-frame=$(window_named Kestrel)
-xdotool windowfocus --sync "$frame"
+start_program "$program" sunset.bmp "$samples/night sky.bmp"
 
 # The second viewer cascades over the first; side by side both pictures show whole.
 xdotool key alt+w

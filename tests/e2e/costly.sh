@@ -33,10 +33,7 @@ menu_opening_ms() {
   wait_for 5 at_most_mapped "$before"
 }
 
-"$program" "$bomb" &
-APP_PID=$!
-wait_for 20 window_named Kestrel >/dev/null || fail "no window titled Kestrel appeared"
-xdotool windowfocus --sync "$(window_named Kestrel)"
+start_program "$program" "$bomb"
 sleep 0.5 # the file opens once the frame is up; its play goes on in the background
 
 for round in 1 2 3; do

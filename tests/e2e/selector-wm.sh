@@ -20,16 +20,9 @@ above() {
     END { exit !(l && h && h > l) }'
 }
 
-"$program" &
-APP_PID=$!
-wait_for 20 window_named Kestrel >/dev/null || fail "no window titled Kestrel appeared"
-frame=$(window_named Kestrel)
+start_program "$program"
 xdotool windowactivate --sync "$frame"
-xdotool key alt+f
-sleep 0.3
-xdotool key o
-wait_for 10 window_named "File Selector" >/dev/null || fail "Alt+F, O did not open the File Selector"
-selector=$(window_named "File Selector")
+open_file_selector
 
 xdotool windowactivate "$frame"
 sleep 0.5

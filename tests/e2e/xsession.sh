@@ -113,10 +113,10 @@ pixel_at() {
     sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
 }
 
-# start_program PROGRAM: starts it in the background (APP_PID), waits for its frame (frame) and
-# gives the frame the keyboard.
+# start_program PROGRAM [ARGUMENT...]: starts it in the background (APP_PID), waits for its frame
+# (frame) and gives the frame the keyboard.
 start_program() {
-  "$1" &
+  "$@" &
   APP_PID=$!
   wait_for 20 window_named Kestrel >/dev/null || fail "no window titled Kestrel appeared"
   frame=$(window_named Kestrel)
