@@ -1,7 +1,7 @@
 #include "picture/wmf/WmfDecoder.h"
 
 #include "picture/wmf/WmfParser.h"
-#include "picture/wmf/WmfPlayback.h"
+#include "picture/gdi/GdiPlayer.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -14,6 +14,7 @@ namespace kestrel::picture {
 namespace {
 
 using namespace wmf;
+using namespace gdi;
 
 // Windows writes 1440 units an inch more than anything else; a file that leaves the field out
 // is read as one of those.
@@ -25,7 +26,7 @@ public:
 
     void play(QPainter& painter, const QRectF& target, std::stop_token stop) const override
     {
-        playRecords(parsed_, frame_, painter, target, std::move(stop));
+        playRecords(parsed_.records, parsed_.objectSlots, frame_, painter, target, std::move(stop));
     }
 
 private:
@@ -64,7 +65,7 @@ QRectF drawnBounds(const ParsedMetafile& metafile)
     QPicture recording;
     QPainter painter(&recording);
     const QRectF unit(0, 0, 1, 1);
-    playRecords(metafile, PlaybackFrame{unit, 96}, painter, unit);
+    playRecords(metafile.records, metafile.objectSlots, PlaybackFrame{unit, 96}, painter, unit);
     painter.end();
     return QRectF(recording.boundingRect());
 }

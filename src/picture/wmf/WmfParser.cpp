@@ -1,8 +1,8 @@
 #include "picture/wmf/WmfParser.h"
 
 #include "picture/ByteReader.h"
-#include "picture/wmf/WmfBitmaps.h"
-#include "picture/wmf/WmfText.h"
+#include "picture/gdi/GdiBitmaps.h"
+#include "picture/gdi/GdiText.h"
 
 #include <algorithm>
 
@@ -448,7 +448,7 @@ std::optional<Record> parseClipRect(Params& params, ClipRect::Kind kind)
 
 std::optional<Record> parseRegionPaint(Params& params, RegionPaint::Kind kind)
 {
-    RegionPaint paint{kind, params.u16(), -1, {}};
+    RegionPaint paint{kind, params.u16(), -1, {}, nullptr};
     if (kind == RegionPaint::Fill || kind == RegionPaint::Frame)
         paint.brush = params.u16();
     if (kind == RegionPaint::Frame) {
@@ -490,12 +490,12 @@ std::optional<Record> blitFromSource(Params& params, std::uint32_t rop, const Bl
         if (!image)
             return std::nullopt;
         return Blit{rop, geometry.destination, QRect(geometry.sourceOrigin, geometry.sourceSize),
-                    std::make_shared<const QImage>(std::move(*image))};
+                    std::make_shared<const QImage>(std::move(*image)), {}};
     }
     std::optional<DecodedDib> dib = decodeRecordDib(bitmap, budget);
     if (!dib)
         return std::nullopt;
-    return Blit{rop, geometry.destination, sourceRectInImage(geometry, *dib, originAtBottom), dib->image};
+    return Blit{rop, geometry.destination, sourceRectInImage(geometry, *dib, originAtBottom), dib->image, {}};
 }
 
 // The blit records exist with and without a source bitmap; the short form is the one whose
@@ -519,7 +519,7 @@ std::optional<Record> parseStretchBlit(Params& params, std::uint16_t function, S
     const int width = params.i16();
     geometry.destination = QRect(params.yx(), QSize(width, height));
     if (withoutSource)
-        return accepted(params, Blit{rop, geometry.destination, {}, nullptr});
+        return accepted(params, Blit{rop, geometry.destination, {}, nullptr, {}});
     return blitFromSource(params, rop, geometry, kind, budget);
 }
 
@@ -536,7 +536,7 @@ std::optional<Record> parseBitBlit(Params& params, std::uint16_t function, Sourc
     geometry.sourceSize = QSize(width, height);
     geometry.destination = QRect(params.yx(), QSize(width, height));
     if (withoutSource)
-        return accepted(params, Blit{rop, geometry.destination, {}, nullptr});
+        return accepted(params, Blit{rop, geometry.destination, {}, nullptr, {}});
     return blitFromSource(params, rop, geometry, kind, budget);
 }
 
@@ -572,7 +572,7 @@ std::optional<Record> parsePatBlt(Params& params)
     const std::uint32_t rop = params.u32();
     const int height = params.i16();
     const int width = params.i16();
-    return accepted(params, Blit{rop, QRect(params.yx(), QSize(width, height)), {}, nullptr});
+    return accepted(params, Blit{rop, QRect(params.yx(), QSize(width, height)), {}, nullptr, {}});
 }
 
 // ----- dispatch -----
@@ -657,16 +657,6 @@ std::optional<Record> parseDrawingRecord(std::uint16_t function, Params& params,
     case META_SETDIBTODEV: return parseSetDibToDev(params, budget);
     default: return std::nullopt;
     }
-}
-
-bool isDrawing(const Record& record)
-{
-    return !(std::holds_alternative<CreateObject>(record) || std::holds_alternative<ObjectIndexRecord>(record) ||
-             std::holds_alternative<SetValue>(record) || std::holds_alternative<TextJustification>(record) ||
-             std::holds_alternative<SetColor>(record) ||
-             std::holds_alternative<SetPoint>(record) || std::holds_alternative<ScaleExtent>(record) ||
-             std::holds_alternative<SaveDc>(record) || std::holds_alternative<RestoreDc>(record) ||
-             std::holds_alternative<ClipRect>(record));
 }
 
 void addRecord(ParsedMetafile& metafile, std::uint16_t function, QByteArrayView parameters, BitmapBudget& budget)
