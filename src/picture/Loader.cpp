@@ -6,6 +6,8 @@
 #include "picture/StoredFormat.h"
 #include "picture/bmp/BmpDecoder.h"
 #include "picture/ico/IcoDecoder.h"
+#include "picture/emf/EmfDecoder.h"
+#include "picture/emf/EmfParser.h"
 #include "picture/wmf/WmfDecoder.h"
 
 #include <QDir>
@@ -23,7 +25,7 @@ namespace kestrel::picture {
 
 namespace {
 
-enum class PictureKind { Bitmap, Icon, Metafile };
+enum class PictureKind { Bitmap, Icon, Metafile, EnhancedMetafile };
 
 bool hasBitmapSignature(QByteArrayView bytes)
 {
@@ -60,6 +62,8 @@ std::vector<PictureKind> kindsBySignature(QByteArrayView bytes)
         kinds.push_back(PictureKind::Icon);
     if (hasMetafileSignature(bytes))
         kinds.push_back(PictureKind::Metafile);
+    if (emf::hasEmfSignature(bytes))
+        kinds.push_back(PictureKind::EnhancedMetafile);
     return kinds;
 }
 
@@ -72,6 +76,8 @@ std::optional<PictureKind> kindByExtension(const QString& fileName)
         return PictureKind::Icon;
     if (suffix == u"wmf")
         return PictureKind::Metafile;
+    if (suffix == u"emf")
+        return PictureKind::EnhancedMetafile;
     return std::nullopt;
 }
 
@@ -212,6 +218,7 @@ Result<Picture> decodeBytes(QByteArrayView bytes, const QString& fileName, const
     case PictureKind::Bitmap: return decodeBitmapPicture(bytes, limits);
     case PictureKind::Icon: return decodeIconPicture(bytes, limits);
     case PictureKind::Metafile: return decodeWmf(bytes, limits, metafileDpi);
+    case PictureKind::EnhancedMetafile: return decodeEmf(bytes, limits, metafileDpi);
     }
     return Error::fromNumber(ErrInvalidPicture);
 }

@@ -28,7 +28,7 @@ public:
 // What a picture file held, as the viewer names it: the kind, and for a raster the bits per
 // pixel it was stored with (0 when the file does not say).
 struct StoredFormat {
-    enum Kind { Bitmap, Icon, Cursor, Metafile };
+    enum Kind { Bitmap, Icon, Cursor, Metafile, EnhancedMetafile };
     Kind kind = Bitmap;
     int bitsPerPixel = 0;
 };

@@ -582,6 +582,16 @@ bool Player::exactRasterOp() const
     return state_.rop2 != R2CopyPen;
 }
 
+QSize metafileNaturalSize(QSizeF size, qint64 maxPixels)
+{
+    const double pixels = size.width() * size.height();
+    if (pixels <= double(maxPixels))
+        return QSize(std::max(1, int(std::lround(size.width()))), std::max(1, int(std::lround(size.height()))));
+    // Rounded down, as rounding both sides to nearest can land above the limit.
+    size *= std::sqrt(double(maxPixels) / pixels);
+    return QSize(std::max(1, int(size.width())), std::max(1, int(size.height())));
+}
+
 void playRecords(const std::vector<Record>& records, int objectSlots, const PlaybackFrame& frame, QPainter& painter,
                  const QRectF& target, std::stop_token stop)
 {

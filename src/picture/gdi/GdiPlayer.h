@@ -229,6 +229,10 @@ private:
     FontCache fonts_;
 };
 
+// A metafile's size in pixels, scaled down, keeping its shape, to the pixel limit a raster
+// picture has.
+QSize metafileNaturalSize(QSizeF size, qint64 maxPixels);
+
 // Replays the records with `frame` filling `target`, until the last record or until asked to
 // stop. The painter comes back in the state it was given in.
 void playRecords(const std::vector<Record>& records, int objectSlots, const PlaybackFrame& frame, QPainter& painter,

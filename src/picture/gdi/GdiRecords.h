@@ -257,6 +257,11 @@ using Record = std::variant<CreateObject, ObjectIndexRecord, SetValue, TextJusti
                             SaveDc, RestoreDc, ClipRect, LineTo, Poly, PolyPolygon, Shape, SetPixel, Text, Blit, RegionPaint,
                             PolyDraw, AngleArc, WorldTransform, PathRecord, ClipRegion, MetaRegion, GradientFill>;
 
+// A pen style's end cap and join bits, and a brush's hatch number, as both metafile kinds store them.
+Qt::PenCapStyle penCap(int style);
+Qt::PenJoinStyle penJoin(int style);
+Qt::BrushStyle hatchStyle(int hatch);
+
 // Whether the record draws, rather than sets state or objects up.
 bool isDrawing(const Record& record);
 

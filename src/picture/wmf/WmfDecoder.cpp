@@ -70,17 +70,6 @@ QRectF drawnBounds(const ParsedMetafile& metafile)
     return QRectF(recording.boundingRect());
 }
 
-// Scaled down, keeping its shape, to the pixel limit a raster picture has.
-QSize withinPixelLimit(QSizeF size, qint64 maxPixels)
-{
-    const double pixels = size.width() * size.height();
-    if (pixels <= double(maxPixels))
-        return QSize(std::max(1, int(std::lround(size.width()))), std::max(1, int(std::lround(size.height()))));
-    // Rounded down, as rounding both sides to nearest can land above the limit.
-    size *= std::sqrt(double(maxPixels) / pixels);
-    return QSize(std::max(1, int(size.width())), std::max(1, int(size.height())));
-}
-
 PlaybackFrame placeableFrame(const PlaceableHeader& placeable)
 {
     const int inch = placeable.unitsPerInch > 0 ? placeable.unitsPerInch : kFallbackUnitsPerInch;
@@ -114,7 +103,7 @@ Result<Picture> decodeWmf(QByteArrayView bytes, const DecodeLimits& limits, doub
     const bool placeable = parsed->placeable && !parsed->placeable->bounds.isEmpty();
     const PlaybackFrame frame = placeable ? placeableFrame(*parsed->placeable) : plainFrame(parsed.value());
     const QSizeF size = frame.frame.size() * (dpi / frame.unitsPerInch);
-    const QSize naturalSize = withinPixelLimit(placeable ? size : frame.frame.size(), limits.pixels);
+    const QSize naturalSize = metafileNaturalSize(placeable ? size : frame.frame.size(), limits.pixels);
     return Picture::fromMetafile(std::make_shared<const WmfMetafile>(std::move(parsed).value(), frame), naturalSize);
 }
 

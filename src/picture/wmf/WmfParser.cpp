@@ -131,24 +131,6 @@ Record created(GdiObject object)
     return CreateObject{std::make_shared<const GdiObject>(std::move(object))};
 }
 
-Qt::PenCapStyle penCap(int style)
-{
-    switch (style & 0x0F00) {
-    case 0x0100: return Qt::SquareCap;
-    case 0x0200: return Qt::FlatCap;
-    default: return Qt::RoundCap;
-    }
-}
-
-Qt::PenJoinStyle penJoin(int style)
-{
-    switch (style & 0xF000) {
-    case 0x1000: return Qt::BevelJoin;
-    case 0x2000: return Qt::MiterJoin;
-    default: return Qt::RoundJoin;
-    }
-}
-
 GdiObject parsePen(Params& params)
 {
     const int style = params.u16();
@@ -162,13 +144,6 @@ GdiObject parsePen(Params& params)
     if (!params.ok() || pen.style > PenObject::InsideFrame)
         return UnusableObject{};
     return pen;
-}
-
-Qt::BrushStyle hatchStyle(int hatch)
-{
-    constexpr Qt::BrushStyle styles[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
-                                         Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-    return hatch >= 0 && hatch < 6 ? styles[hatch] : Qt::HorPattern;
 }
 
 GdiObject parseBrush(Params& params)
