@@ -19,7 +19,7 @@ namespace {
 // The six filters, already in the filter list's sorted order.
 const char* const kFilters[] = {
     "All Files(*.*)", "Bitmap Files(*.bmp)", "Cursor Files(*.cur)",
-    "DIB Files(*.dib)", "Icon Files(*.ico)", "Metafiles(*.wmf)",
+    "DIB Files(*.dib)", "Icon Files(*.ico)", "Metafiles(*.wmf;*.emf)",
 };
 
 constexpr double kClientWidth = 4530;

@@ -228,7 +228,7 @@ private slots:
     {
         const QSet<int> rasterDepths{0, 1, 2, 4, 8, 16, 24, 32, 48, 64};
         int named = 0;
-        QDirIterator files(QStringLiteral(KESTREL_CORPUS_DIR), {"*.bmp", "*.ico", "*.cur", "*.wmf"}, QDir::Files,
+        QDirIterator files(QStringLiteral(KESTREL_CORPUS_DIR), {"*.bmp", "*.ico", "*.cur", "*.wmf", "*.emf"}, QDir::Files,
                            QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = files.next();
@@ -236,9 +236,13 @@ private slots:
             if (!picture)
                 continue;
             const StoredFormat format = picture->storedFormat();
-            const QString suffix = QFileInfo(path).suffix();
-            if (suffix == u"wmf") {
-                QCOMPARE(format.kind, StoredFormat::Metafile);
+            const QString suffix = QFileInfo(path).suffix().toLower();
+            if (suffix == u"wmf" || suffix == u"emf") {
+                // The bytes tell the kind: an enhanced metafile under a .wmf name is one.
+                QFile file(path);
+                const bool enhanced = file.open(QIODevice::ReadOnly) && file.read(44).mid(40) == " EMF";
+                QCOMPARE(format.kind, enhanced ? StoredFormat::EnhancedMetafile : StoredFormat::Metafile);
+                QVERIFY(enhanced || suffix == u"wmf");
                 QCOMPARE(format.bitsPerPixel, 0);
             } else {
                 const StoredFormat::Kind kind = suffix == u"bmp" ? StoredFormat::Bitmap

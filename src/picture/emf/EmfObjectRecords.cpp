@@ -122,12 +122,7 @@ std::optional<Record> createFont(Fields& fields)
     font.escapement = int(fields.i32() % 3600);
     fields.skip(4); // orientation: GDI ignores it for metafile text
     font.weight = std::clamp(fields.i32(), 0, 1000);
-    font.italic = fields.u8() != 0;
-    font.underline = fields.u8() != 0;
-    font.strikeOut = fields.u8() != 0;
-    font.charset = fields.u8();
-    fields.skip(3); // output and clip precision, quality
-    font.pitchAndFamily = fields.u8();
+    readFontStyle(fields, font);
     if (!fields.ok())
         return created(index, UnusableObject{});
     font.face = faceName(fields);
@@ -137,19 +132,7 @@ std::optional<Record> createFont(Fields& fields)
 std::optional<Record> createPalette(Fields& fields)
 {
     const int index = int(fields.u32());
-    fields.skip(2); // version
-    const int count = fields.u16();
-    if (!fields.ok() || qint64(count) * 4 > fields.remaining())
-        return created(index, UnusableObject{});
-    PaletteObject palette;
-    for (int i = 0; i < count; ++i) {
-        const int red = fields.u8();
-        const int green = fields.u8();
-        const int blue = fields.u8();
-        fields.skip(1); // flags
-        palette.colors.push_back(qRgb(red, green, blue));
-    }
-    return created(index, palette);
+    return created(index, readPalette(fields));
 }
 
 // A 32-bit DIB of the plain kind keeps its fourth byte unused; a bitmap to be blended carries its

@@ -2,6 +2,8 @@
 
 #include "picture/emf/EmfParsing.h"
 
+#include <algorithm>
+
 namespace kestrel::picture::emf {
 
 namespace {
@@ -55,10 +57,16 @@ Result<EmfHeader> readHeader(QByteArrayView bytes)
         return notAnEmf(QStringLiteral("its header lacks the signature"));
     fields.skip(12); // version, bytes and records: the walk finds them out itself
     header.handles = fields.u16();
-    fields.skip(2 + 12); // reserved, description, palette entries
+    fields.skip(2); // reserved
+    const std::uint32_t descriptionLength = fields.u32();
+    const std::uint32_t descriptionOffset = fields.u32();
+    fields.skip(4); // palette entries
     const QSize device(fields.i32(), fields.i32());
     QSizeF millimetres(fields.i32(), fields.i32());
-    if (size >= kHeaderWithMicrometres) {
+    // The header's size counts a description that follows it; the later fields exist only
+    // where the description does not take their place.
+    const std::uint32_t fixedPart = descriptionLength > 0 ? std::min(size, descriptionOffset) : size;
+    if (fixedPart >= kHeaderWithMicrometres) {
         fields.skip(12); // pixel format, OpenGL
         const QSizeF micrometres(fields.i32(), fields.i32());
         if (micrometres.width() > 0 && micrometres.height() > 0)

@@ -110,6 +110,29 @@ QPainterPath polyDrawPath(const PolyDraw& record, QPointF position)
     return path;
 }
 
+// Carries the figure being drawn on with `figure`, by a line to where it starts when that is not
+// where the figure stands.
+void continueFigure(QPainterPath& path, const QPainterPath& figure)
+{
+    if (figure.isEmpty())
+        return;
+    if (path.elementCount() == 0)
+        path.moveTo(figure.elementAt(0));
+    else if (path.currentPosition() != QPointF(figure.elementAt(0)))
+        path.lineTo(figure.elementAt(0));
+    for (int i = 1; i < figure.elementCount(); ++i) {
+        const QPainterPath::Element& element = figure.elementAt(i);
+        if (element.isMoveTo()) {
+            path.moveTo(element);
+        } else if (element.isLineTo()) {
+            path.lineTo(element);
+        } else if (element.isCurveTo() && i + 2 < figure.elementCount()) {
+            path.cubicTo(element, figure.elementAt(i + 1), figure.elementAt(i + 2));
+            i += 2;
+        }
+    }
+}
+
 QPointF lastPoint(const QPolygon& points, QPointF otherwise)
 {
     return points.isEmpty() ? otherwise : QPointF(points.last());
@@ -133,7 +156,7 @@ void Player::operator()(const Poly& record)
         if (record.kind == Poly::Polygon)
             path_->addPath(polygonPath(record.points, state_.fillRule));
         else if (fromPosition)
-            path_->connectPath(openPolyPath(record, state_.position));
+            continueFigure(*path_, openPolyPath(record, state_.position));
         else
             path_->addPath(openPolyPath(record, state_.position));
     } else if (prepare()) {
@@ -164,7 +187,7 @@ void Player::operator()(const PolyDraw& record)
 {
     const QPainterPath path = polyDrawPath(record, state_.position);
     if (collecting())
-        path_->connectPath(path);
+        continueFigure(*path_, path);
     else if (prepare())
         strokeWith([&] { painter_.drawPath(path); });
     state_.position = lastPoint(record.points, state_.position);
@@ -175,7 +198,7 @@ void Player::operator()(const Shape& record)
     if (collecting() || record.kind == Shape::ArcTo) {
         const QPainterPath path = shapePath(record);
         if (collecting())
-            record.kind == Shape::ArcTo ? path_->connectPath(path) : path_->addPath(path);
+            record.kind == Shape::ArcTo ? continueFigure(*path_, path) : path_->addPath(path);
         else if (prepare())
             strokeWith([&] { painter_.drawPath(path); });
         if (record.kind == Shape::ArcTo)
@@ -215,7 +238,7 @@ void Player::operator()(const AngleArc& record)
     path.moveTo(state_.position);
     path.arcTo(box, record.start, record.sweep);
     if (collecting())
-        path_->connectPath(path);
+        continueFigure(*path_, path);
     else if (prepare())
         strokeWith([&] { painter_.drawPath(path); });
     state_.position = path.currentPosition();
@@ -241,7 +264,7 @@ QPainterPath Player::shapePath(const Shape& shape) const
     }
     case Shape::ArcTo:
         path.moveTo(state_.position);
-        path.connectPath(arcPath(shape, box));
+        continueFigure(path, arcPath(shape, box));
         return path;
     default: return arcPath(shape, box);
     }

@@ -270,7 +270,11 @@ void Player::operator()(const SetPoint& record)
     case SetPoint::ViewportExt: state_.viewportExt = point; break;
     case SetPoint::OffsetWindowOrg: state_.windowOrg += point; break;
     case SetPoint::OffsetViewportOrg: state_.viewportOrg += point; break;
-    case SetPoint::MoveTo: state_.position = point; return;
+    case SetPoint::MoveTo:
+        state_.position = point;
+        if (path_)
+            path_->moveTo(point); // a new figure of the path
+        return;
     case SetPoint::OffsetClip: offsetClip(point); return;
     case SetPoint::BrushOrg:
         state_.brushOrigin = point;

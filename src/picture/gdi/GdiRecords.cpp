@@ -37,6 +37,34 @@ Qt::BrushStyle hatchStyle(int hatch)
     return hatch >= 0 && hatch < 6 ? styles[hatch] : Qt::HorPattern;
 }
 
+GdiObject readPalette(FieldReader& fields)
+{
+    fields.skip(2);
+    const int count = fields.u16();
+    if (!fields.ok() || qint64(count) * 4 > fields.remaining())
+        return UnusableObject{};
+    PaletteObject palette;
+    palette.colors.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const int red = fields.u8();
+        const int green = fields.u8();
+        const int blue = fields.u8();
+        fields.skip(1); // flags
+        palette.colors.push_back(qRgb(red, green, blue));
+    }
+    return palette;
+}
+
+void readFontStyle(FieldReader& fields, FontObject& font)
+{
+    font.italic = fields.u8() != 0;
+    font.underline = fields.u8() != 0;
+    font.strikeOut = fields.u8() != 0;
+    font.charset = fields.u8();
+    fields.skip(3); // output and clip precision, quality
+    font.pitchAndFamily = fields.u8();
+}
+
 bool isDrawing(const Record& record)
 {
     return !holdsOneOf<CreateObject, ObjectIndexRecord, SetValue, TextJustification, SetColor, SetPoint, ScaleExtent, SaveDc,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "picture/ByteReader.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QImage>
@@ -261,6 +263,14 @@ using Record = std::variant<CreateObject, ObjectIndexRecord, SetValue, TextJusti
 Qt::PenCapStyle penCap(int style);
 Qt::PenJoinStyle penJoin(int style);
 Qt::BrushStyle hatchStyle(int hatch);
+
+// A palette as both metafile kinds store it: a version or start word, a count, then red, green,
+// blue and a flags byte for each entry.
+GdiObject readPalette(FieldReader& fields);
+
+// The bytes of a font record after its weight: italic, underline, strike-out, character set,
+// three of precision and quality, pitch and family.
+void readFontStyle(FieldReader& fields, FontObject& font);
 
 // Whether the record draws, rather than sets state or objects up.
 bool isDrawing(const Record& record);

@@ -206,35 +206,12 @@ GdiObject parseFont(Params& params)
     font.escapement = params.i16();
     params.skip(2); // orientation: GDI ignores it for metafile text
     font.weight = params.i16();
-    font.italic = params.u8() != 0;
-    font.underline = params.u8() != 0;
-    font.strikeOut = params.u8() != 0;
-    font.charset = params.u8();
-    params.skip(3); // output and clip precision, quality
-    font.pitchAndFamily = params.u8();
+    readFontStyle(params, font);
     if (!params.ok())
         return UnusableObject{};
     const QByteArrayView face = params.bytes(std::min<qsizetype>(32, params.remaining()));
     font.face = faceName(face, font.charset);
     return font;
-}
-
-GdiObject parsePalette(Params& params)
-{
-    params.skip(2); // start
-    const int count = params.u16();
-    PaletteObject palette;
-    if (count * 4 > params.remaining())
-        return UnusableObject{};
-    palette.colors.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const int red = params.u8();
-        const int green = params.u8();
-        const int blue = params.u8();
-        params.skip(1);
-        palette.colors.push_back(qRgb(red, green, blue));
-    }
-    return palette;
 }
 
 // The scans of a region after its fixed part; nothing when they do not line up with the record.
@@ -558,7 +535,7 @@ std::optional<Record> parseObjectRecord(std::uint16_t function, Params& params, 
     case META_CREATEPENINDIRECT: return created(parsePen(params));
     case META_CREATEBRUSHINDIRECT: return created(parseBrush(params));
     case META_CREATEFONTINDIRECT: return created(parseFont(params));
-    case META_CREATEPALETTE: return created(parsePalette(params));
+    case META_CREATEPALETTE: return created(readPalette(params));
     case META_CREATEREGION: return created(parseRegion(params));
     case META_DIBCREATEPATTERNBRUSH: return created(parseDibPatternBrush(params, budget));
     case META_CREATEPATTERNBRUSH: return created(parseBitmapPatternBrush(params, budget));
