@@ -193,9 +193,18 @@ void decodeQt(benchmark::State& state, const Input& input)
     }
 }
 
+// The floors' source, written before timing: an image never written reads the kernel's shared
+// zero page, which turns a copy into a store alone and makes the floor swing between runs.
+QImage writtenSource(const Input& input)
+{
+    QImage source(input.size, input.format);
+    source.fill(0xFF8040C0u);
+    return source;
+}
+
 void freshImageFloor(benchmark::State& state, const Input& input)
 {
-    const QImage source(input.size, input.format);
+    const QImage source = writtenSource(input);
     for (auto _ : state) {
         QImage image(input.size, input.format);
         std::memcpy(image.bits(), source.constBits(), std::size_t(source.sizeInBytes()));
@@ -205,7 +214,7 @@ void freshImageFloor(benchmark::State& state, const Input& input)
 
 void hugePageFloor(benchmark::State& state, const Input& input)
 {
-    const QImage source(input.size, input.format);
+    const QImage source = writtenSource(input);
     for (auto _ : state) {
         QImage image = allocateImage(input.size.width(), input.size.height(), input.format);
         std::memcpy(image.bits(), source.constBits(), std::size_t(source.sizeInBytes()));
@@ -215,7 +224,7 @@ void hugePageFloor(benchmark::State& state, const Input& input)
 
 void warmBufferFloor(benchmark::State& state, const Input& input)
 {
-    const QImage source(input.size, input.format);
+    const QImage source = writtenSource(input);
     QImage target(input.size, input.format);
     for (auto _ : state) {
         std::memcpy(target.bits(), source.constBits(), std::size_t(source.sizeInBytes()));
