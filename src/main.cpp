@@ -35,7 +35,9 @@ int main(int argc, char** argv)
     if (door.handOverOrOpen(request.files))
         return 0;
     QObject::connect(&door, &kestrel::FrameDoor::pathsArrived, &openFilesOfLaterStart);
-    MDIForm1::instance().Show();
+    MDIForm1& frame = MDIForm1::instance();
+    ViewerRegistry::AttachFrame(frame);
+    frame.Show();
     // The files open once the frame is up and painted, as if chosen in the File Selector.
     if (!request.files.isEmpty())
         QTimer::singleShot(0, [files = request.files] { ViewerRegistry::openPaths(files); });

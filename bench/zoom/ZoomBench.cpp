@@ -1,9 +1,9 @@
 // Painting an 800 x 600 viewer of a 640 x 480 bitmap after 1, 16 and 256 Zoom Ins, beside Qt's
 // own scaled drawImage of the same visible region (the floor), and the memory that zooming costs.
 
-#include "frame/Zoom.h"
-#include "platform/ImageControl.h"
-#include "platform/Twips.h"
+#include "viewer/Zoom.h"
+#include "platform/widgets/ImageControl.h"
+#include "platform/design/Twips.h"
 #include "support/PatternPicture.h"
 #include "support/RatioReport.h"
 
