@@ -228,7 +228,7 @@ Result<QImage> decodeUncompressed(const DibHeader& header, bool* cutShort)
     return image;
 }
 
-Result<QImage> decodeRleImage(const DibHeader& header)
+Result<QImage> decodeRleImage(const DibHeader& header, bool* cutShort)
 {
     Result<QImage> image = allocate(header, QImage::Format_ARGB32_Premultiplied);
     if (!image)
@@ -237,6 +237,8 @@ Result<QImage> decodeRleImage(const DibHeader& header)
     const Result<RleOutcome> outcome = decodeRle(header, canvas);
     if (!outcome)
         return outcome.error();
+    if (cutShort)
+        *cutShort = outcome->cutShort;
     // Every pixel written from an opaque palette: the same bytes are a valid RGB32 image.
     if (!outcome->leftUndefined)
         image.value().reinterpretAsFormat(QImage::Format_RGB32);
@@ -270,7 +272,7 @@ Result<QImage> decodeDibPixels(const DibHeader& header, qint64 maxPixels, bool* 
     if (Status status = checkDimensions(header, maxPixels); !status)
         return status.error();
     if (isRle(header.compression))
-        return decodeRleImage(header);
+        return decodeRleImage(header, cutShort);
     return decodeUncompressed(header, cutShort);
 }
 

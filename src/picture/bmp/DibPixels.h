@@ -9,8 +9,8 @@ namespace kestrel::picture {
 
 // Decodes the pixels a header describes, straight into the paint-ready image: RGB32, or
 // premultiplied ARGB32 when the pixels carry alpha or some were left undefined (RLE skips,
-// rows missing from a file cut short: a file without one whole row is refused, and `cutShort`,
-// when given, tells whether rows were missing). The size is checked against `maxPixels` and the
+// rows missing from a file cut short, RLE data damaged: a file without one whole row or one
+// RLE pixel is refused, and `cutShort`, when given, tells whether the data stopped early). The size is checked against `maxPixels` and the
 // data before anything is allocated.
 Result<QImage> decodeDibPixels(const DibHeader& header, qint64 maxPixels, bool* cutShort = nullptr);
 

@@ -90,6 +90,37 @@ private slots:
         QCOMPARE(decodedLetters(file), expected);
     }
 
+    // Damage ends an RLE stream where it is: the pixels set before it are drawn, the rest are
+    // transparent, and the picture is marked cut short. Each file is 3 x 2, its bottom row first.
+    void damagedRleDrawsWhatIsThere_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("expected");
+        const auto rle8 = [](QByteArray bits) { return bmpFile({3, 2, 8, 1, redBlue, {}, 0, bits}); };
+        const auto rle4 = [](QByteArray bits) { return bmpFile({3, 2, 4, 2, redBlue, {}, 0, bits}); };
+        QTest::newRow("RLE8 delta cut short") << rle8(bytesOf({3, 0, 0, 2, 1})) << ".../RRR";
+        QTest::newRow("RLE8 literal cut short") << rle8(bytesOf({0, 3, 1, 1})) << ".../BB.";
+        QTest::newRow("RLE8 delta past the row's end") << rle8(bytesOf({1, 0, 0, 2, 5, 0, 2, 1})) << ".../R..";
+        QTest::newRow("RLE8 delta past the last row") << rle8(bytesOf({2, 0, 0, 2, 0, 3, 1, 1})) << ".../RR.";
+        QTest::newRow("RLE8 data after the last row")
+            << rle8(bytesOf({3, 0, 0, 0, 3, 1, 0, 0, 2, 0, 0, 1})) << "BBB/RRR";
+        QTest::newRow("RLE8 without its end-of-bitmap code") << rle8(bytesOf({3, 0, 0, 0, 1, 1})) << "B../RRR";
+        QTest::newRow("RLE4 literal cut short") << rle4(bytesOf({0, 5, 0x01})) << ".../RB.";
+        QTest::newRow("RLE4 delta past the last row") << rle4(bytesOf({3, 0x01, 0, 2, 0, 2})) << ".../RBR";
+        QTest::newRow("RLE24 run colour cut short") << bmpFile(rle24(bytesOf({2, 0, 0, 255, 0, 0, 1, 0}))) << ".../RR.";
+        QTest::newRow("RLE24 literal cut short") << bmpFile(rle24(bytesOf({0, 3, 0, 0, 255, 255, 0}))) << ".../R..";
+    }
+
+    void damagedRleDrawsWhatIsThere()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, expected);
+        QCOMPARE(decodedLetters(file), expected);
+        bool cutShort = false;
+        QVERIFY(decodeBmp(file, DecodeLimits{}, &cutShort));
+        QVERIFY(cutShort);
+    }
+
 private:
     // Each file first overshoots its 3-pixel bottom row by two pixels, then ends the line and
     // fills the top row: the excess is dropped and the next row still lines up.
