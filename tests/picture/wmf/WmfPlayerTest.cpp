@@ -31,13 +31,14 @@ const QStringList renderers = {"wmf2gd", "wmf2eps", "wmf2svg", "imagemagick", "i
 // A glance difference above this is a different picture, not a different font or smoothing.
 constexpr double kLooksAlike = 30;
 
-// Its every shape has a white brush and no pen.
-const QStringList drawsOnlyWhite = {"poi-empty-polygon-close.wmf"};
+const QStringList drawsOnlyWhite = {
+    "poi-empty-polygon-close.wmf", // its every shape has a white brush and no pen
+    "kestrel-bad-dib.wmf",         // its only drawing records are bad bitmaps: a blank picture
+};
 
 // The corpus files that must be refused, with the error number.
 const std::map<QString, int> refusals = {
     {"kestrel-bad-emf-renamed.wmf", ErrInvalidPicture}, // an enhanced metafile under the wrong name
-    {"kestrel-bad-dib.wmf", ErrCorruptPicture},         // its only drawing records are bad bitmaps
 };
 
 QByteArray readCorpusFile(const QString& name)
@@ -99,6 +100,8 @@ private slots:
     void patternCellsStayDevicePixels();
     void naturalSize_data();
     void naturalSize();
+    void nothingToDrawIsABlankPicture_data();
+    void nothingToDrawIsABlankPicture();
     void hostileFixture_data();
     void hostileFixture();
     void recordPastTheEndAloneIsAnError();
@@ -319,6 +322,38 @@ void WmfPlayerTest::naturalSize()
     QFETCH(QByteArray, bytes);
     QFETCH(QSize, size);
     QCOMPARE(decoded(bytes).naturalSize(), size);
+}
+
+// A sound metafile that draws nothing is a blank picture of its frame's size; without a frame
+// (an empty placeable box and no window) there is no size to give it.
+void WmfPlayerTest::nothingToDrawIsABlankPicture_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size"); // invalid: refused
+    using W = MetafileWriter;
+    QTest::newRow("placeable header and the end record") << W().bytes() << QSize(384, 288);
+    QTest::newRow("records that draw nothing")
+        << W().solidPen(kRed, 3).select(0).record(W::META_SETBKMODE, {1}).record(W::META_SETWINDOWEXT, {900, 1200}).bytes()
+        << QSize(384, 288);
+    QTest::newRow("plain, a window and nothing drawn") << W().plain().record(W::META_SETWINDOWEXT, {400, 500}).bytes()
+                                                       << QSize(500, 400);
+    QTest::newRow("placeable box of no size") << W(QRect(0, 0, 0, 0)).bytes() << QSize();
+    QTest::newRow("plain, no window") << W().plain().solidPen(kRed, 3).bytes() << QSize();
+}
+
+void WmfPlayerTest::nothingToDrawIsABlankPicture()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    const Result<Picture> picture = decodeWmf(bytes, DecodeLimits{}, kScreenDpi);
+    if (!size.isValid()) {
+        QVERIFY(!picture);
+        QCOMPARE(picture.error().text, QStringLiteral("the metafile has nothing to draw and no size"));
+        return;
+    }
+    QVERIFY2(picture, qPrintable(picture ? QString() : picture.error().text));
+    QCOMPARE(picture->naturalSize(), size);
+    QCOMPARE(render(picture.value(), size), render(Picture(), size));
 }
 
 // Each fixture draws a rectangle whose middle must come out in `colour`.
