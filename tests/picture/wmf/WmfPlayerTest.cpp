@@ -112,6 +112,8 @@ private slots:
     void fontsPanelTakesTheSubstitutesMetrics();
     void symbolFontCharacters_data();
     void symbolFontCharacters();
+    void fontWidthScalesTextAcross_data();
+    void fontWidthScalesTextAcross();
     void styledPenDashes_data();
     void styledPenDashes();
     void justificationSpreadsTheNextTextOnly();
@@ -530,6 +532,37 @@ void WmfPlayerTest::fontsPanelTakesTheSubstitutesMetrics()
     const double substituteWidth = QFontMetricsF(expected).tightBoundingRect(QString::fromLatin1(word)).width();
     QVERIFY2(std::abs(width - substituteWidth) <= substituteWidth * 0.03,
              qPrintable(QStringLiteral("drawn %1 pixels wide, the substitute's is %2").arg(width).arg(substituteWidth)));
+}
+
+// A font's width condenses or widens its text across, glyphs and advances, in every face; the
+// advances a string gives itself stay where the writer put them.
+void WmfPlayerTest::fontWidthScalesTextAcross_data()
+{
+    QTest::addColumn<QByteArray>("face");
+    QTest::addColumn<int>("charset");
+    QTest::newRow("a face the machine has") << QByteArray("DejaVu Serif") << 0;
+    QTest::newRow("a substituted face") << QByteArray("Times New Roman") << 0;
+    QTest::newRow("a symbol face") << QByteArray("Symbol") << MetafileWriter::SYMBOL_CHARSET;
+    QTest::newRow("a face nowhere") << QByteArray("Kestrel No Such Face") << 0;
+}
+
+void WmfPlayerTest::fontWidthScalesTextAcross()
+{
+    QFETCH(QByteArray, face);
+    QFETCH(int, charset);
+    const auto drawn = [&](int width, auto&& text) {
+        return render(decoded(text(MetafileWriter().font(-200, face, 0, charset, width).select(0)).bytes()), kUnitSize);
+    };
+    const auto word = [](MetafileWriter& w) -> MetafileWriter& { return w.textOut(QPoint(100, 400), "HHHH"); };
+    const QRect line(0, 300, 1200, 300);
+    const int narrow = inkBounds(drawn(40, word), line).width();
+    const int wide = inkBounds(drawn(80, word), line).width();
+    QVERIFY2(std::abs(wide - 2.0 * narrow) <= narrow * 0.1, qPrintable(QStringLiteral("%1 and %2").arg(narrow).arg(wide)));
+    const auto spaced = [](MetafileWriter& w) -> MetafileWriter& { return w.spacedText(QPoint(100, 400), "HH", 600); };
+    for (int width : {40, 80}) {
+        const int second = inkBounds(drawn(width, spaced), QRect(500, 300, 700, 300)).left();
+        QVERIFY2(second >= 700 && second < 730, qPrintable(QString::number(second)));
+    }
 }
 
 // Symbol fonts the machine lacks show their own characters, by the code points Unicode gives
