@@ -1,9 +1,9 @@
 #include "viewer/ViewerType.h"
 
-#include "platform/Environment.h"
-#include "platform/MenuText.h"
-#include "platform/ScrollingClient.h"
-#include "platform/Twips.h"
+#include "platform/design/Environment.h"
+#include "platform/design/MenuText.h"
+#include "platform/widgets/ScrollingClient.h"
+#include "platform/design/Twips.h"
 #include "viewer/EditWithPaint.h"
 #include "viewer/PictureFile.h"
 #include "viewer/WindowMenu.h"

@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "picture/bmp/DibHeader.h"
 #include "picture/bmp/PixelCanvas.h"
+#include "picture/bmp/RowBands.h"
 
 namespace kestrel::picture {
 
@@ -16,6 +17,8 @@ struct RleOutcome {
 // end. Damage (a code cut short, data after the last row, a delta that leaves the picture, no
 // end-of-bitmap code) ends the play: what was drawn before it stays and the picture is cut short.
 // Damage before any pixel was set is an error that names the row.
-Result<RleOutcome> decodeRle(const DibHeader& header, PixelCanvas& canvas);
+// With more than one band, a first pass over the codes checks them all and finds where each
+// band's rows start; the bands are then played at once.
+Result<RleOutcome> decodeRle(const DibHeader& header, PixelCanvas& canvas, const RowBands& bands);
 
 } // namespace kestrel::picture
