@@ -1,5 +1,7 @@
 #include "frame/CommandLine.h"
+#include "frame/LaterStarts.h"
 #include "frame/MDIForm1.h"
+#include "platform/instance/FrameDoor.h"
 #include "registry/ViewerRegistry.h"
 
 #include <QApplication>
@@ -28,7 +30,14 @@ int main(int argc, char** argv)
     const StartRequest request = parseCommandLine(QApplication::arguments());
     if (request.exitStatus)
         return *request.exitStatus;
-    MDIForm1::instance().Show();
+    // One frame for every start of this user on this display: a later start hands its files over.
+    kestrel::FrameDoor door;
+    if (door.handOverOrOpen(request.files))
+        return 0;
+    QObject::connect(&door, &kestrel::FrameDoor::pathsArrived, &openFilesOfLaterStart);
+    MDIForm1& frame = MDIForm1::instance();
+    ViewerRegistry::AttachFrame(frame);
+    frame.Show();
     // The files open once the frame is up and painted, as if chosen in the File Selector.
     if (!request.files.isEmpty())
         QTimer::singleShot(0, [files = request.files] { ViewerRegistry::openPaths(files); });

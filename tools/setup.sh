@@ -11,6 +11,7 @@ packages=(
   cmake g++ make pkg-config
   python3                           # tools/make-bombs.py, which the tests run
   qt6-base-dev libgl-dev            # Qt 6 Widgets and what its CMake files look for
+  qt6-svg-dev                       # saving pictures as SVG
   libbenchmark-dev                  # the benchmarks
   libspng-dev                       # PNG streams inside icons and bitmaps
   clang libclang-rt-14-dev          # the fuzzers (libFuzzer, ASan, UBSan)
@@ -19,6 +20,7 @@ packages=(
   fonts-urw-base35 fonts-droid-fallback   # metafile fonts: Arial, Times, Courier and Symbol substitutes, CJK
   fonts-symbola                     # the characters of the Wingdings and Webdings symbol fonts
   desktop-file-utils appstream      # the install test validates the desktop entry and metainfo
+  dbus-daemon libglib2.0-bin        # a session bus of a test's own (dbus-run-session) and gdbus to call it
 )
 
 missing=()

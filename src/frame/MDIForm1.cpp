@@ -2,11 +2,11 @@
 
 #include "frame/About.h"
 #include "frame/PictureInfo.h"
-#include "frame/Zoom.h"
-#include "platform/Environment.h"
-#include "platform/FileDrop.h"
-#include "platform/MessageBox.h"
-#include "platform/Twips.h"
+#include "platform/design/Environment.h"
+#include "platform/design/MessageBox.h"
+#include "platform/design/Twips.h"
+#include "platform/system/FileDrop.h"
+#include "platform/widgets/Keys.h"
 #include "registry/ViewerRegistry.h"
 #include "viewer/ViewerType.h"
 
@@ -196,7 +196,7 @@ void MDIForm1::connectHandlers(QWidget* window)
     connect(FileExit, &QAction::triggered, this, &MDIForm1::FileExit_Click);
     auto* drop = new FileDropTarget(window);
     connect(drop, &FileDropTarget::filesDropped, this, &MDIForm1::openDroppedFiles);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    auto* escape = new QShortcut(shortcutOf(KeyCommand::Quit), window);
     connect(escape, &QShortcut::activated, this, &MDIForm1::quitUnlessViewerHasKeyboard);
     connect(this, &MdiFrameForm::ActiveChildChanged, PictureInfo, [this] { followActiveViewer(); });
 }
@@ -204,8 +204,10 @@ void MDIForm1::connectHandlers(QWidget* window)
 void MDIForm1::followActiveViewer()
 {
     disconnect(activeImageChanged_);
-    if (ViewerType* viewer = ActiveViewer())
+    ViewerType* viewer = ActiveViewer();
+    if (viewer)
         activeImageChanged_ = connect(viewer->Image1, &ImageControl::Changed, PictureInfo, [this] { ShowPictureInfo(); });
+    SetZoomButtonsEnabled(viewer != nullptr);
     ShowPictureInfo();
 }
 
@@ -251,13 +253,13 @@ void MDIForm1::cmdOpen_Click() { ViewerRegistry::OpenFiles(); }
 void MDIForm1::ZoomIn_Click()
 {
     if (ViewerType* viewer = ActiveViewer())
-        ZoomImage(*viewer->Image1, ZoomDirection::In);
+        viewer->ZoomIn();
 }
 
 void MDIForm1::ZoomOut_Click()
 {
     if (ViewerType* viewer = ActiveViewer())
-        ZoomImage(*viewer->Image1, ZoomDirection::Out);
+        viewer->ZoomOut();
 }
 
 void MDIForm1::cmdAbout_Click() { MsgBox(AboutText(), MessageInformation, AboutTitle()); }

@@ -1,14 +1,14 @@
 #include "viewer/ViewerType.h"
 
-#include "frame/MDIForm1.h"
-#include "frame/Zoom.h"
-#include "platform/Environment.h"
-#include "platform/MenuText.h"
-#include "platform/ScrollingClient.h"
-#include "platform/Twips.h"
-#include "registry/ViewerRegistry.h"
+#include "platform/design/Environment.h"
+#include "platform/design/MenuText.h"
+#include "platform/design/Twips.h"
+#include "platform/widgets/Keys.h"
+#include "platform/widgets/ScrollingClient.h"
 #include "viewer/EditWithPaint.h"
+#include "viewer/PictureFile.h"
 #include "viewer/WindowMenu.h"
+#include "viewer/Zoom.h"
 
 #include <QAction>
 #include <QEvent>
@@ -19,7 +19,7 @@
 
 using namespace kestrel;
 
-ViewerType::ViewerType() : MdiChildForm(MDIForm1::instance()) {}
+ViewerType::ViewerType(MdiFrameForm& frame) : MdiChildForm(frame) {}
 
 QList<QMenu*> ViewerType::ChildMenus() const { return {FileMain.data(), WindowMain.data()}; }
 
@@ -98,24 +98,18 @@ void ViewerType::createWindowMenu(QWidget* owner)
     connect(mnuClose, &QAction::triggered, this, &ViewerType::mnuClose_Click);
 }
 
-// Load step: the zoom buttons come on, the picture goes to the top-left corner without border.
+// Load step: the picture goes to the top-left corner without border.
 void ViewerType::FormLoad()
 {
-    MDIForm1::instance().SetZoomButtonsEnabled(true);
     Image1->Move(0, 0);
     Image1->SetBorderStyle(0);
 }
 
-// Closing step: the viewer gives back its own slot; the last viewer switches the zoom buttons off.
+// Closing step: whoever keeps the slots takes this viewer's back.
 void ViewerType::FormUnload()
 {
-    bool isNumber = false;
-    const int slot = Tag.toInt(&isNumber);
-    if (isNumber && slot >= 0 && std::size_t(slot) < ViewerRegistry::SlotInUse.size())
-        ViewerRegistry::SlotInUse[std::size_t(slot)] = FlagFalse;
+    emit Closing();
     pictureWatch_->stop();
-    if (LoadedForms().size() == 2)
-        MDIForm1::instance().SetZoomButtonsEnabled(false);
 }
 
 // The event's type is tested first: while the client is being destroyed its events still come
@@ -135,13 +129,14 @@ bool ViewerType::eventFilter(QObject* watched, QEvent* event)
 // size. Any other key goes on to the scrolling.
 bool ViewerType::zoomKey(const QKeyEvent& key)
 {
-    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    const std::optional<KeyCommand> command = keyCommandOf(key);
+    if (!command)
         return false;
-    switch (key.key()) {
-    case Qt::Key_Plus: MDIForm1::instance().ZoomIn_Click(); return true;
-    case Qt::Key_Minus: MDIForm1::instance().ZoomOut_Click(); return true;
-    case Qt::Key_0: Image1->SetStretch(false); return true;
-    case Qt::Key_F: FitImage(*Image1, client_->ClientSize()); return true;
+    switch (*command) {
+    case KeyCommand::ZoomIn: ZoomIn(); return true;
+    case KeyCommand::ZoomOut: ZoomOut(); return true;
+    case KeyCommand::NaturalSize: Image1->SetStretch(false); return true;
+    case KeyCommand::FitToWindow: FitImage(*Image1, client_->ClientSize()); return true;
     default: return false;
     }
 }
@@ -162,14 +157,18 @@ void ViewerType::zoomAtPointer(int notches, QPoint position)
 
 void ViewerType::watchPictureFile(const QString& path) { pictureWatch_->watch(path); }
 
-void ViewerType::FileOpen_Click() { ViewerRegistry::OpenFiles(); }
+void ViewerType::ZoomIn() { ZoomImage(*Image1, ZoomDirection::In); }
 
-void ViewerType::FileEdit_Click() { EditWithPaint(); }
+void ViewerType::ZoomOut() { ZoomImage(*Image1, ZoomDirection::Out); }
+
+void ViewerType::FileOpen_Click() { emit OpenRequested(); }
+
+void ViewerType::FileEdit_Click() { EditWithPaint(*this); }
 
 void ViewerType::FileExit_Click() { EndProgram(); }
 
 // The Window menu's arrange items stand in the order of the codes.
-void ViewerType::WindowArrange_Click(int index) { MDIForm1::instance().Arrange(ArrangeCode(index)); }
+void ViewerType::WindowArrange_Click(int index) { Frame().Arrange(ArrangeCode(index)); }
 
 void ViewerType::WindowMain_Click()
 {
@@ -179,14 +178,14 @@ void ViewerType::WindowMain_Click()
 
 void ViewerType::WindowMinAll_Click() { MinimizeOrRestoreAll(WindowMinAll->text()); }
 
-void ViewerType::mnuClose_Click() { ViewerRegistry::CloseAllViewers(); }
+void ViewerType::mnuClose_Click() { emit CloseAllRequested(); }
 
 // A file caught half-written (a bitmap whose rows stop early) or unreadable keeps the picture
 // shown; the next change tries again. The zoom stays while the natural size does; a picture of
 // another size starts at its own.
 void ViewerType::reloadPicture()
 {
-    Result<picture::Picture> loaded = ViewerRegistry::loadPictureFile(Image1->Tag);
+    Result<picture::Picture> loaded = loadPictureFile(Image1->Tag);
     if (!loaded || loaded->isCutShort())
         return;
     if (loaded->naturalSize() != Image1->Picture().naturalSize())

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/FileWatch.h"
-#include "platform/ImageControl.h"
-#include "platform/MdiFrame.h"
-#include "platform/ScrollingClient.h"
+#include "platform/system/FileWatch.h"
+#include "platform/widgets/ImageControl.h"
+#include "platform/widgets/MdiFrame.h"
+#include "platform/widgets/ScrollingClient.h"
 
 #include <QAction>
 #include <QMenu>
@@ -11,16 +11,20 @@
 
 class QKeyEvent;
 
-// The child window that shows one picture, with its "&File" and "&Window" menus.
+// The child window that shows one picture, with its "&File" and "&Window" menus. It knows only
+// its frame; the commands that act on all viewers it asks for by its signals.
 class ViewerType : public kestrel::MdiChildForm {
     Q_OBJECT
 public:
-    ViewerType();
+    explicit ViewerType(kestrel::MdiFrameForm& frame);
 
     QList<QMenu*> ChildMenus() const override;
 
     // Shows the picture again, without a message, whenever its file changes on disk.
     void watchPictureFile(const QString& path);
+    // One zoom step of the picture, as the frame's zoom buttons and the "+" and "-" keys make.
+    void ZoomIn();
+    void ZoomOut();
 
     // Design members, valid while the viewer is loaded.
     QPointer<kestrel::ImageControl> Image1;
@@ -41,6 +45,13 @@ public:
     void WindowMain_Click();
     void WindowMinAll_Click();
     void mnuClose_Click();
+
+signals:
+    // The Open command and Close All, from this viewer's menus.
+    void OpenRequested();
+    void CloseAllRequested();
+    // The closing step has begun; the viewer's Tag still holds its slot.
+    void Closing();
 
 protected:
     QWidget* CreateDesign() override;

@@ -1,9 +1,9 @@
 #include "support/ProgramHarness.h"
 
 #include "frame/MDIForm1.h"
-#include "platform/Environment.h"
-#include "platform/MessageBox.h"
 #include "picture/Picture.h"
+#include "platform/design/Environment.h"
+#include "platform/design/MessageBox.h"
 #include "viewer/ViewerType.h"
 
 #include <QCoreApplication>
@@ -30,6 +30,7 @@ MDIForm1& startProgram()
     });
     kestrel::setEndProgramHandler([] { ++endCount; });
     MDIForm1& frame = MDIForm1::instance();
+    ViewerRegistry::AttachFrame(frame);
     frame.Show();
     // Keys reach the frame only while it is the active window.
     frame.window()->activateWindow();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace kestrel::picture {
 
@@ -28,24 +29,38 @@ void fillAlternating(std::uint32_t* target, int count, std::uint32_t first, std:
         target[i] = first;
 }
 
+// Where a band's rows start in the data: the next code to read, and the place that the end of
+// line or delta being played when the band's first row was reached moves to.
+struct RleResume {
+    const uchar* next = nullptr;
+    qint64 toRow = 0;
+    qint64 toX = 0;
+};
+
 // Plays the data through a raw cursor: every code costs one bounds check on the input and one
 // on the row, however many pixels it writes; the kind of compression is fixed at compile time,
-// the current row's pixels are found once per row, and a failure leaves the loop by a flag.
+// the current row's pixels are found once per row, and damage leaves the loop by a flag.
 template <DibCompression Kind>
 class RlePlayer {
 public:
     RlePlayer(const DibHeader& header, PixelCanvas& canvas)
         : canvas_(canvas), next_(reinterpret_cast<const uchar*>(header.bits.data())), end_(next_ + header.bits.size()),
-          palette_(header.palette.data()), rowPixels_(canvas.height() > 0 ? canvas.storedRow(0) : nullptr)
+          palette_(header.palette.data()), rowPixels_(canvas.height() > 0 ? canvas.storedRow(0) : nullptr),
+          stopRow_(canvas.height())
     {
     }
 
     Result<RleOutcome> play();
+    Result<RleOutcome> findBandStarts(const RowBands& bands, std::vector<RleResume>& starts);
+    void playBand(const RowBands& bands, int band, const RleResume& start);
 
 private:
+    bool bandFinished() const { return row_ >= stopRow_ && stopRow_ < canvas_.height(); }
     bool step();
     bool run(int count, std::uint8_t value);
     bool literal(int stated);
+    void drawLiteral(int count);
+    qint64 pixelsIn(qint64 bytes) const;
     bool delta();
     void endOfLine();
     bool clipToRow(int& count);
@@ -63,20 +78,57 @@ private:
     qint64 row_ = 0;
     qint64 x_ = 0;
     std::uint32_t* rowPixels_; // of row_, while it is a row of the picture
-    std::optional<Error> failure_;
+    std::optional<Error> damage_;
+    bool endOfBitmap_ = false;
+    bool drewAny_ = false;
     RleOutcome outcome_;
+    // A band's player draws the rows before stopRow_ alone; the first pass draws nothing and
+    // notes where each band starts.
+    qint64 stopRow_;
+    bool drawing_ = true;
+    const RowBands* bands_ = nullptr;
+    std::vector<RleResume>* starts_ = nullptr;
+    qint64 fillToRow_ = 0;
+    qint64 fillToX_ = 0;
 };
 
 template <DibCompression Kind>
 Result<RleOutcome> RlePlayer<Kind>::play()
 {
-    while (step()) {
+    // The last band reads on to the end of the data, so that codes past the last row are seen.
+    while (!bandFinished() && step()) {
     }
-    if (failure_)
-        return *failure_;
-    // Data that stops without an end-of-bitmap code leaves the rest undefined, as that code would.
-    fillUndefinedUntil(canvas_.height(), 0);
+    if (!endOfBitmap_ && !damage_ && !bandFinished())
+        failAt("data ends without its end-of-bitmap code in");
+    // What the data did not reach is left undefined, as an end-of-bitmap code leaves it. That
+    // fill carries over into every later band, so none of them draws what follows the end.
+    fillUndefinedUntil(stopRow_, 0);
+    if (damage_ && !drewAny_)
+        return *damage_;
+    outcome_.cutShort = damage_.has_value();
     return outcome_;
+}
+
+template <DibCompression Kind>
+Result<RleOutcome> RlePlayer<Kind>::findBandStarts(const RowBands& bands, std::vector<RleResume>& starts)
+{
+    drawing_ = false;
+    bands_ = &bands;
+    starts_ = &starts;
+    starts.push_back({next_, 0, 0});
+    return play();
+}
+
+template <DibCompression Kind>
+void RlePlayer<Kind>::playBand(const RowBands& bands, int band, const RleResume& start)
+{
+    stopRow_ = bands.start(band + 1);
+    next_ = start.next;
+    moveToRow(bands.start(band));
+    fillUndefinedUntil(start.toRow, start.toX);
+    // The first pass played the same codes from the same place: any damage it met ends this
+    // band where it ended that pass, and the fill after it reaches every later band.
+    [[maybe_unused]] const Result<RleOutcome> replayed = play();
 }
 
 // One code; false once the data has ended or failed.
@@ -92,7 +144,7 @@ bool RlePlayer<Kind>::step()
         return run(count, code);
     switch (code) {
     case kEndOfLine: endOfLine(); return true;
-    case kEndOfBitmap: return false;
+    case kEndOfBitmap: endOfBitmap_ = true; return false;
     case kDelta: return delta();
     default: return literal(code);
     }
@@ -101,7 +153,7 @@ bool RlePlayer<Kind>::step()
 template <DibCompression Kind>
 bool RlePlayer<Kind>::fail(Error error)
 {
-    failure_ = std::move(error);
+    damage_ = std::move(error);
     return false;
 }
 
@@ -140,24 +192,40 @@ bool RlePlayer<Kind>::run(int count, std::uint8_t value)
 {
     if (!clipToRow(count))
         return false;
+    if (Kind == DibCompression::Rle24 && remaining() < 2)
+        return failAt("run colour is cut short in");
     std::uint32_t* target = rowPixels_ + x_;
     x_ += count;
+    drewAny_ = drewAny_ || count > 0;
     if constexpr (Kind == DibCompression::Rle8) {
-        fillAlternating(target, count, palette_[value], palette_[value]);
+        if (drawing_)
+            fillAlternating(target, count, palette_[value], palette_[value]);
     } else if constexpr (Kind == DibCompression::Rle4) {
-        fillAlternating(target, count, palette_[value >> 4], palette_[value & 0x0F]);
+        if (drawing_)
+            fillAlternating(target, count, palette_[value >> 4], palette_[value & 0x0F]);
     } else {
-        if (remaining() < 2)
-            return failAt("run colour is cut short in");
-        std::fill_n(target, count, qRgb(next_[1], next_[0], value));
+        if (drawing_)
+            std::fill_n(target, count, qRgb(next_[1], next_[0], value));
         next_ += 2;
     }
     return true;
 }
 
-// A literal stores each pixel: a byte (RLE8), a nibble (RLE4) or three bytes (RLE24), padded
-// to a 16-bit boundary. All its stated pixels are read, so that the next code lines up, and
-// those that fit in the row are drawn.
+// The whole pixels that many bytes of a literal hold: a byte (RLE8), a nibble (RLE4) or three
+// bytes (RLE24) each.
+template <DibCompression Kind>
+qint64 RlePlayer<Kind>::pixelsIn(qint64 bytes) const
+{
+    if constexpr (Kind == DibCompression::Rle4)
+        return bytes * 2;
+    else if constexpr (Kind == DibCompression::Rle24)
+        return bytes / 3;
+    return bytes;
+}
+
+// A literal stores each pixel, padded to a 16-bit boundary. All its stated pixels are read, so
+// that the next code lines up, and those that fit in the row are drawn; of one cut short by the
+// end of the data, those that are there.
 template <DibCompression Kind>
 bool RlePlayer<Kind>::literal(int stated)
 {
@@ -169,12 +237,25 @@ bool RlePlayer<Kind>::literal(int stated)
         bytes = (stated + 1) / 2;
     else if constexpr (Kind == DibCompression::Rle24)
         bytes = qint64(stated) * 3;
-    if (remaining() < bytes + bytes % 2)
+    if (remaining() < bytes + bytes % 2) {
+        drawLiteral(int(std::min<qint64>(count, pixelsIn(remaining()))));
         return failAt("literal is cut short in");
-    const uchar* stored = next_;
+    }
+    drawLiteral(count);
     next_ += bytes + bytes % 2;
+    return true;
+}
+
+// Draws the first `count` pixels stored at the cursor, which stays where it is.
+template <DibCompression Kind>
+void RlePlayer<Kind>::drawLiteral(int count)
+{
+    const uchar* stored = next_;
     std::uint32_t* target = rowPixels_ + x_;
     x_ += count;
+    drewAny_ = drewAny_ || count > 0;
+    if (!drawing_)
+        return;
     if constexpr (Kind == DibCompression::Rle8) {
         for (int i = 0; i < count; ++i)
             target[i] = palette_[stored[i]];
@@ -189,7 +270,6 @@ bool RlePlayer<Kind>::literal(int stated)
         for (int i = 0; i < count; ++i)
             target[i] = qRgb(stored[3 * i + 2], stored[3 * i + 1], stored[3 * i]);
     }
-    return true;
 }
 
 template <DibCompression Kind>
@@ -222,34 +302,54 @@ void RlePlayer<Kind>::moveToRow(qint64 row)
     x_ = 0;
     if (row_ < canvas_.height())
         rowPixels_ = canvas_.storedRow(row_);
+    if (starts_ && qsizetype(starts_->size()) < bands_->count() && row_ == bands_->start(int(starts_->size())))
+        starts_->push_back({next_, fillToRow_, fillToX_});
 }
 
 // Clears every pixel from the position reached up to (row, x), in storage order, and moves there.
 template <DibCompression Kind>
 void RlePlayer<Kind>::fillUndefinedUntil(qint64 row, qint64 x)
 {
-    while (row_ < row && row_ < canvas_.height()) {
+    fillToRow_ = row;
+    fillToX_ = x;
+    while (row_ < row && row_ < stopRow_) {
         if (x_ < canvas_.width()) {
-            std::fill(rowPixels_ + x_, rowPixels_ + canvas_.width(), kUndefined);
+            if (drawing_)
+                std::fill(rowPixels_ + x_, rowPixels_ + canvas_.width(), kUndefined);
             outcome_.leftUndefined = true;
         }
         moveToRow(row_ + 1);
     }
-    if (row_ < canvas_.height() && x_ < x) {
-        std::fill(rowPixels_ + x_, rowPixels_ + x, kUndefined);
+    if (row_ < stopRow_ && x_ < x) {
+        if (drawing_)
+            std::fill(rowPixels_ + x_, rowPixels_ + x, kUndefined);
         outcome_.leftUndefined = true;
     }
     x_ = std::max(x_, x);
 }
 
+// Every band is played from where the first pass found it starting, to the row where the next
+// one starts: each pixel is written by the band it belongs to, exactly as one pass writes it.
+template <DibCompression Kind>
+Result<RleOutcome> playInBands(const DibHeader& header, PixelCanvas& canvas, const RowBands& bands)
+{
+    if (bands.count() == 1)
+        return RlePlayer<Kind>(header, canvas).play();
+    std::vector<RleResume> starts;
+    const Result<RleOutcome> outcome = RlePlayer<Kind>(header, canvas).findBandStarts(bands, starts);
+    if (outcome)
+        bands.run([&](int band) { RlePlayer<Kind>(header, canvas).playBand(bands, band, starts[std::size_t(band)]); });
+    return outcome;
+}
+
 } // namespace
 
-Result<RleOutcome> decodeRle(const DibHeader& header, PixelCanvas& canvas)
+Result<RleOutcome> decodeRle(const DibHeader& header, PixelCanvas& canvas, const RowBands& bands)
 {
     switch (header.compression) {
-    case DibCompression::Rle8: return RlePlayer<DibCompression::Rle8>(header, canvas).play();
-    case DibCompression::Rle4: return RlePlayer<DibCompression::Rle4>(header, canvas).play();
-    default: return RlePlayer<DibCompression::Rle24>(header, canvas).play();
+    case DibCompression::Rle8: return playInBands<DibCompression::Rle8>(header, canvas, bands);
+    case DibCompression::Rle4: return playInBands<DibCompression::Rle4>(header, canvas, bands);
+    default: return playInBands<DibCompression::Rle24>(header, canvas, bands);
     }
 }
 

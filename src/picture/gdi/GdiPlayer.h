@@ -190,13 +190,14 @@ private:
     };
 
     bool legible(const FontObject& font) const;
-    QTransform textToDevice(const Text& text, const FontObject& font) const;
+    double widthScale(const FontObject& font, const QFontMetricsF& metrics) const;
+    QTransform textToDevice(const Text& text, const FontObject& font, double widthScale) const;
     double worldTurn() const;
     QPointF textStart(double width, const QFontMetricsF& metrics) const;
     void advancePosition(const QTransform& textToDevice, double width);
-    double breakExtra(const Text& text, const TextJustification& justification) const;
+    double breakExtra(const Text& text, const TextJustification& justification, double unit) const;
     std::vector<TextPiece> textPieces(const Text& text, const TextEncoding& encoding);
-    TextLayout layOut(const Text& text, const ResolvedFont& font, const TextJustification& justification);
+    TextLayout layOut(const Text& text, const ResolvedFont& font, const TextJustification& justification, double unit);
     void drawTextLine(const TextLayout& layout, QPointF start);
 
     // ----- bitmaps and regions -----

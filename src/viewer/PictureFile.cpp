@@ -1,0 +1,11 @@
+#include "viewer/PictureFile.h"
+
+#include "picture/Loader.h"
+#include "platform/design/Twips.h"
+
+using namespace kestrel;
+
+Result<picture::Picture> loadPictureFile(const QString& path)
+{
+    return picture::loadPicture(path, picture::DecodeLimits{}, screenDotsPerInch());
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "base/Error.h"
+#include "picture/Picture.h"
+
+#include <QString>
+
+// The picture in the file at `path`, decoded under the viewer's limits at the screen's dpi.
+kestrel::Result<kestrel::picture::Picture> loadPictureFile(const QString& path);
