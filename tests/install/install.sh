@@ -18,6 +18,7 @@ expected=(
   bin/kestrel
   bin/kestrel-convert
   bin/kestrel-thumbnailer
+  lib/qt6/plugins/imageformats/libkestrel-imageformat.so
   share/thumbnailers/$id.thumbnailer
   share/kestrel/fontconfig/fonts.conf
   share/applications/$id.desktop
@@ -74,6 +75,12 @@ trap 'rm -rf "$prefix" "$scratch"' EXIT
 [ "$(identify -format '%w' "$scratch/thumbnail.png" 2>/dev/null)" = 128 ] || fail "the installed thumbnailer's PNG"
 "$prefix/bin/kestrel-convert" --to pdf -o "$scratch" "$prefix/share/kestrel/shapes.wmf" || fail "the installed converter"
 [ -s "$scratch/shapes.pdf" ] || fail "the installed converter wrote no PDF"
+
+# Into Qt's own prefix the plugin goes where Qt looks without being told.
+DESTDIR="$scratch/root" "$cmake" --install "$build" --prefix /usr >/dev/null || fail "cmake --install --prefix /usr"
+qt_plugins=$(find "$scratch/root/usr/lib" -path '*/qt6/plugins/imageformats/libkestrel-imageformat.so' -printf '%P\n')
+[[ "$qt_plugins" == */qt6/plugins/imageformats/* && "$qt_plugins" != qt6/* ]] ||
+  fail "with the prefix /usr the plugin is at '$qt_plugins', not in Qt's folder"
 
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 
