@@ -22,6 +22,7 @@ expected=(
   share/thumbnailers/$id.thumbnailer
   share/kestrel/fontconfig/fonts.conf
   share/applications/$id.desktop
+  share/dbus-1/services/$id.service
   share/metainfo/$id.metainfo.xml
   share/icons/hicolor/16x16/apps/$id.png
   share/icons/hicolor/32x32/apps/$id.png
@@ -81,6 +82,25 @@ DESTDIR="$scratch/root" "$cmake" --install "$build" --prefix /usr >/dev/null || 
 qt_plugins=$(find "$scratch/root/usr/lib" -path '*/qt6/plugins/imageformats/libkestrel-imageformat.so' -printf '%P\n')
 [[ "$qt_plugins" == */qt6/plugins/imageformats/* && "$qt_plugins" != qt6/* ]] ||
   fail "with the prefix /usr the plugin is at '$qt_plugins', not in Qt's folder"
+
+[ "$(key DBusActivatable)" = true ] || fail "DBusActivatable is '$(key DBusActivatable)'"
+service=$prefix/share/dbus-1/services/$id.service
+[ "$(sed -n 's/^Name=//p' "$service")" = "$id" ] || fail "the bus service is not named $id"
+[ "$(sed -n 's/^Exec=//p' "$service")" = "$prefix/bin/kestrel" ] || fail "the bus service starts '$(sed -n 's/^Exec=//p' "$service")'"
+# A desktop opens a file through the bus: the bus starts the installed program for the call,
+# and the program takes it.
+dbus_open() {
+  timeout 30 gdbus call --session --dest $id --object-path /${id//.//} --method org.freedesktop.Application.Open \
+    "['file://$prefix/share/kestrel/sunset.bmp']" "{}" || echo "the call failed"
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.GetConnectionUnixProcessID $id | sed -n 's/.*uint32 \([0-9]*\).*/\1/p' |
+    xargs -r kill
+}
+export -f dbus_open
+mkdir -m 700 "$prefix/run"
+answer=$(prefix=$prefix id=$id XDG_DATA_DIRS=$prefix/share QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$prefix/run \
+  dbus-run-session -- bash -c dbus_open 2>"$prefix/bus.log")
+[ "$answer" = "()" ] || fail "opening a file through the bus gave '$answer': $(cat "$prefix/bus.log")"
 
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 
