@@ -190,7 +190,7 @@ private:
     };
 
     bool legible(const FontObject& font) const;
-    double widthScale(const FontObject& font, const QFontMetricsF& metrics) const;
+    double widthScale(const FontObject& font, const ResolvedFont& resolved) const;
     QTransform textToDevice(const Text& text, const FontObject& font, double widthScale) const;
     double worldTurn() const;
     QPointF textStart(double width, const QFontMetricsF& metrics) const;
