@@ -2,12 +2,17 @@
 
 #include "frame/MDIForm1.h"
 #include "frame/Zoom.h"
+#include "picture/Loader.h"
 #include "platform/Environment.h"
 #include "platform/MenuText.h"
+#include "platform/MessageBox.h"
 #include "platform/ScrollingClient.h"
 #include "platform/Twips.h"
 #include "registry/ViewerRegistry.h"
+#include "viewer/CopyPicture.h"
 #include "viewer/EditWithPaint.h"
+#include "viewer/PictureProperties.h"
+#include "viewer/PictureReadout.h"
 #include "viewer/WindowMenu.h"
 
 #include <QAction>
@@ -16,6 +21,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWidget>
+
+#include <algorithm>
+#include <iterator>
 
 using namespace kestrel;
 
@@ -38,6 +46,11 @@ QWidget* ViewerType::CreateDesign()
     Image1->SetWidth(1215);
     Image1->SetHeight(495);
     connect(Image1, &ImageControl::DblClick, this, [this] { SetWindowState(StateMaximized); });
+    connect(Image1, &ImageControl::Changed, this, &ViewerType::LabelChanged);
+    connect(Image1, &ImageControl::PointerOver, this, [this](QPoint pixel) { followPointer(pixel); });
+    connect(Image1, &ImageControl::PointerLeft, this, [this] { followPointer(std::nullopt); });
+    player_ = new AnimationPlayer(*Image1);
+    pointer_.reset();
 
     pictureWatch_ = new FileWatch(client_);
     connect(pictureWatch_, &FileWatch::changed, this, &ViewerType::reloadPicture);
@@ -69,12 +82,18 @@ void ViewerType::createFileMenu(QWidget* owner)
     FileOpen->setObjectName(QStringLiteral("FileOpen"));
     FileEdit = FileMain->addAction(QStringLiteral("&Edit [???]"));
     FileEdit->setObjectName(QStringLiteral("FileEdit"));
+    FileCopy = FileMain->addAction(QStringLiteral("&Copy"));
+    FileCopy->setObjectName(QStringLiteral("FileCopy"));
+    FileProperties = FileMain->addAction(QStringLiteral("P&roperties…"));
+    FileProperties->setObjectName(QStringLiteral("FileProperties"));
     FileSep = FileMain->addSeparator();
     FileSep->setObjectName(QStringLiteral("FileSep"));
     FileExit = FileMain->addAction(QStringLiteral("E&xit"));
     FileExit->setObjectName(QStringLiteral("FileExit"));
     connect(FileOpen, &QAction::triggered, this, &ViewerType::FileOpen_Click);
     connect(FileEdit, &QAction::triggered, this, &ViewerType::FileEdit_Click);
+    connect(FileCopy, &QAction::triggered, this, &ViewerType::FileCopy_Click);
+    connect(FileProperties, &QAction::triggered, this, &ViewerType::FileProperties_Click);
     connect(FileExit, &QAction::triggered, this, &ViewerType::FileExit_Click);
 }
 
@@ -126,8 +145,10 @@ bool ViewerType::eventFilter(QObject* watched, QEvent* event)
         SetWindowState(StateMaximized);
         return true;
     }
-    if (event->type() == QEvent::KeyPress && client_ && watched == client_)
-        return zoomKey(*static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyPress && client_ && watched == client_) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        return commandKey(key) || zoomKey(key);
+    }
     return MdiChildForm::eventFilter(watched, event);
 }
 
@@ -146,6 +167,31 @@ bool ViewerType::zoomKey(const QKeyEvent& key)
     }
 }
 
+// The keys of the viewer's own commands; their menu items show none.
+bool ViewerType::commandKey(const QKeyEvent& key)
+{
+    struct CommandKey {
+        QKeyCombination keys;
+        void (*command)(ViewerType&);
+    };
+    static const CommandKey kCommandKeys[] = {
+        {Qt::CTRL | Qt::Key_C, [](ViewerType& viewer) { viewer.FileCopy_Click(); }},
+        {Qt::ALT | Qt::Key_Return, [](ViewerType& viewer) { viewer.FileProperties_Click(); }},
+        {Qt::ALT | Qt::Key_Enter, [](ViewerType& viewer) { viewer.FileProperties_Click(); }},
+        {Qt::CTRL | Qt::Key_PageDown, [](ViewerType& viewer) { viewer.StepEntry(1); }},
+        {Qt::CTRL | Qt::Key_PageUp, [](ViewerType& viewer) { viewer.StepEntry(-1); }},
+        {QKeyCombination(Qt::Key_B), [](ViewerType& viewer) { viewer.NextBackdrop(); }},
+    };
+    const QKeyCombination pressed(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key()));
+    for (const CommandKey& entry : kCommandKeys) {
+        if (entry.keys == pressed) {
+            entry.command(*this);
+            return true;
+        }
+    }
+    return false;
+}
+
 // One zoom step a notch, the picture point under the pointer staying where it is.
 void ViewerType::zoomAtPointer(int notches, QPoint position)
 {
@@ -162,11 +208,63 @@ void ViewerType::zoomAtPointer(int notches, QPoint position)
 
 void ViewerType::watchPictureFile(const QString& path) { pictureWatch_->watch(path); }
 
+void ViewerType::SetShownPicture(const picture::Picture& picture)
+{
+    Image1->SetPicture(picture);
+    player_->play(picture);
+}
+
+QString ViewerType::EntryLabel() const { return EntryReadout(Image1->Picture(), player_->shownFrame()); }
+
+QString ViewerType::PointerLabel() const
+{
+    if (!pointer_ || Image1->Picture().isNull())
+        return {};
+    return PixelReadout(Image1->Picture(), *pointer_);
+}
+
+void ViewerType::followPointer(std::optional<QPoint> pixel)
+{
+    pointer_ = pixel;
+    emit LabelChanged();
+}
+
 void ViewerType::FileOpen_Click() { ViewerRegistry::OpenFiles(); }
 
 void ViewerType::FileEdit_Click() { EditWithPaint(); }
 
 void ViewerType::FileExit_Click() { EndProgram(); }
+
+void ViewerType::FileCopy_Click() { CopyPicture(*Image1); }
+
+void ViewerType::FileProperties_Click() { ShowProperties(*Image1); }
+
+// Steps in the directory's order, round from the last entry to the first. An entry that cannot
+// be shown is reported and the one shown stays.
+void ViewerType::StepEntry(int direction)
+{
+    const picture::StoredFormat& format = Image1->Picture().storedFormat();
+    if (format.entryCount <= 1)
+        return;
+    const int entry = (format.entry + direction + format.entryCount) % format.entryCount;
+    const Result<picture::Picture> loaded = picture::loadPictureEntry(Image1->Tag, entry, picture::DecodeLimits{});
+    if (!loaded) {
+        MsgBox(QStringLiteral("Error %1 showing entry %2 of %3: %4")
+                   .arg(loaded.error().number).arg(entry + 1).arg(format.entryCount).arg(loaded.error().text),
+               MessageWarning);
+        return;
+    }
+    Image1->SetStretch(false);
+    SetShownPicture(loaded.value());
+}
+
+void ViewerType::NextBackdrop()
+{
+    using Backdrop = ImageControl::Backdrop;
+    static constexpr Backdrop kOrder[] = {Backdrop::Window, Backdrop::Checkerboard, Backdrop::Black, Backdrop::White};
+    const auto shown = std::find(std::begin(kOrder), std::end(kOrder), Image1->CurrentBackdrop());
+    Image1->SetBackdrop(kOrder[(std::distance(std::begin(kOrder), shown) + 1) % std::size(kOrder)]);
+}
 
 // The Window menu's arrange items stand in the order of the codes.
 void ViewerType::WindowArrange_Click(int index) { MDIForm1::instance().Arrange(ArrangeCode(index)); }
@@ -191,7 +289,7 @@ void ViewerType::reloadPicture()
         return;
     if (loaded->naturalSize() != Image1->Picture().naturalSize())
         Image1->SetStretch(false);
-    Image1->SetPicture(loaded.value());
+    SetShownPicture(loaded.value());
 }
 
 // The frame's children, listed at the end of the menu; the active one is checked. The list is

@@ -4,10 +4,13 @@
 #include "platform/ImageControl.h"
 #include "platform/MdiFrame.h"
 #include "platform/ScrollingClient.h"
+#include "viewer/AnimationPlayer.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+
+#include <optional>
 
 class QKeyEvent;
 
@@ -21,12 +24,21 @@ public:
 
     // Shows the picture again, without a message, whenever its file changes on disk.
     void watchPictureFile(const QString& path);
+    // Puts a picture on Image1; an animated one starts playing.
+    void SetShownPicture(const kestrel::picture::Picture& picture);
+
+    // The viewer's parts of the frame's toolbar label: which entry or frame it shows, and the
+    // pixel under the pointer while the pointer is over the picture.
+    QString EntryLabel() const;
+    QString PointerLabel() const;
 
     // Design members, valid while the viewer is loaded.
     QPointer<kestrel::ImageControl> Image1;
     QPointer<QMenu> FileMain;
     QPointer<QAction> FileOpen;
     QPointer<QAction> FileEdit;
+    QPointer<QAction> FileCopy;
+    QPointer<QAction> FileProperties;
     QPointer<QAction> FileSep;
     QPointer<QAction> FileExit;
     QPointer<QMenu> WindowMain;
@@ -36,11 +48,22 @@ public:
 
     void FileOpen_Click();
     void FileEdit_Click();
+    void FileCopy_Click();
+    void FileProperties_Click();
+    // Ctrl+Page Down and Ctrl+Page Up: the icon's next or previous entry, at natural size.
+    void StepEntry(int direction);
+    // B: what shows behind transparent pixels, in turn the window colour, a checkerboard, black
+    // and white.
+    void NextBackdrop();
     void FileExit_Click();
     void WindowArrange_Click(int index);
     void WindowMain_Click();
     void WindowMinAll_Click();
     void mnuClose_Click();
+
+signals:
+    // What EntryLabel(), PointerLabel() or the picture's own description say has changed.
+    void LabelChanged();
 
 protected:
     QWidget* CreateDesign() override;
@@ -55,9 +78,13 @@ private:
     void createWindowMenu(QWidget* owner);
     void rebuildWindowList();
     bool zoomKey(const QKeyEvent& key);
+    bool commandKey(const QKeyEvent& key);
+    void followPointer(std::optional<QPoint> pixel);
     void zoomAtPointer(int notches, QPoint position);
     void reloadPicture();
 
     QPointer<kestrel::ScrollingClient> client_;
     QPointer<kestrel::FileWatch> pictureWatch_;
+    QPointer<AnimationPlayer> player_;
+    std::optional<QPoint> pointer_;
 };
