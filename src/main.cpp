@@ -28,7 +28,9 @@ int main(int argc, char** argv)
     const StartRequest request = parseCommandLine(QApplication::arguments());
     if (request.exitStatus)
         return *request.exitStatus;
-    MDIForm1::instance().Show();
+    MDIForm1& frame = MDIForm1::instance();
+    ViewerRegistry::AttachFrame(frame);
+    frame.Show();
     // The files open once the frame is up and painted, as if chosen in the File Selector.
     if (!request.files.isEmpty())
         QTimer::singleShot(0, [files = request.files] { ViewerRegistry::openPaths(files); });

@@ -156,20 +156,23 @@ std::vector<Input> iconInputs()
             iconInput("icon 256 PNG", {pngEntry(256)}, 256)};
 }
 
-QImage decodeWithOurs(const Input& input)
+// `bands` 0 lets the picture's size choose how many cores decode it, 1 keeps it on one.
+QImage decodeWithOurs(const Input& input, int bands)
 {
+    DecodeLimits limits;
+    limits.decodeBands = bands;
     if (input.isIcon) {
-        const kestrel::Result<Picture> picture = decodeIcon(input.bytes, kestrel::picture::DecodeLimits{});
+        const kestrel::Result<Picture> picture = decodeIcon(input.bytes, limits);
         return picture ? picture->image() : QImage();
     }
-    kestrel::Result<QImage> image = decodeBmp(input.bytes, kestrel::picture::DecodeLimits{});
+    kestrel::Result<QImage> image = decodeBmp(input.bytes, limits);
     return image ? std::move(image).value() : QImage();
 }
 
-void decodeOurs(benchmark::State& state, const Input& input)
+void decodeOurs(benchmark::State& state, const Input& input, int bands)
 {
     for (auto _ : state) {
-        const QImage image = decodeWithOurs(input);
+        const QImage image = decodeWithOurs(input, bands);
         if (image.size() != input.size || image.format() != input.format)
             state.SkipWithError("our decoder gave another size or format");
         benchmark::DoNotOptimize(image.constBits());
@@ -193,9 +196,18 @@ void decodeQt(benchmark::State& state, const Input& input)
     }
 }
 
+// The floors' source, written before timing: an image never written reads the kernel's shared
+// zero page, which turns a copy into a store alone and makes the floor swing between runs.
+QImage writtenSource(const Input& input)
+{
+    QImage source(input.size, input.format);
+    source.fill(0xFF8040C0u);
+    return source;
+}
+
 void freshImageFloor(benchmark::State& state, const Input& input)
 {
-    const QImage source(input.size, input.format);
+    const QImage source = writtenSource(input);
     for (auto _ : state) {
         QImage image(input.size, input.format);
         std::memcpy(image.bits(), source.constBits(), std::size_t(source.sizeInBytes()));
@@ -205,7 +217,7 @@ void freshImageFloor(benchmark::State& state, const Input& input)
 
 void hugePageFloor(benchmark::State& state, const Input& input)
 {
-    const QImage source(input.size, input.format);
+    const QImage source = writtenSource(input);
     for (auto _ : state) {
         QImage image = allocateImage(input.size.width(), input.size.height(), input.format);
         std::memcpy(image.bits(), source.constBits(), std::size_t(source.sizeInBytes()));
@@ -215,7 +227,7 @@ void hugePageFloor(benchmark::State& state, const Input& input)
 
 void warmBufferFloor(benchmark::State& state, const Input& input)
 {
-    const QImage source(input.size, input.format);
+    const QImage source = writtenSource(input);
     QImage target(input.size, input.format);
     for (auto _ : state) {
         std::memcpy(target.bits(), source.constBits(), std::size_t(source.sizeInBytes()));
@@ -226,7 +238,8 @@ void warmBufferFloor(benchmark::State& state, const Input& input)
 
 void registerInput(const Input& input)
 {
-    benchmark::RegisterBenchmark((input.name + "/ours").c_str(), decodeOurs, input);
+    benchmark::RegisterBenchmark((input.name + "/ours").c_str(), decodeOurs, input, 0);
+    benchmark::RegisterBenchmark((input.name + "/ours on one core").c_str(), decodeOurs, input, 1);
     benchmark::RegisterBenchmark((input.name + "/qt").c_str(), decodeQt, input);
     benchmark::RegisterBenchmark((input.name + "/fresh floor").c_str(), freshImageFloor, input);
     benchmark::RegisterBenchmark((input.name + "/huge-page floor").c_str(), hugePageFloor, input);
@@ -241,12 +254,21 @@ int main(int argc, char** argv)
     std::vector<bench::Ratio> ratios;
     for (const Input& input : bitmapInputs(4000, 3000)) {
         registerInput(input);
-        // Run-length data plays onto the image a run at a time: it should cost little more
-        // than filling the same image.
+        // On one core, run-length data plays onto the image a run at a time: it should cost
+        // little more than filling the same image. On four, the rows in bands beat one core's
+        // copy of the image.
         const bool runLength = input.name.starts_with("RLE");
-        ratios.push_back({input.name + ": ours / fresh floor", input.name + "/ours", input.name + "/fresh floor", 1.3});
-        ratios.push_back({input.name + ": ours / huge-page floor", input.name + "/ours", input.name + "/huge-page floor",
-                          runLength ? 1.1 : 1.3});
+        ratios.push_back({input.name + ": one core / huge-page floor", input.name + "/ours on one core",
+                          input.name + "/huge-page floor", runLength ? 1.1 : 1.3});
+        ratios.push_back({input.name + ": ours / fresh floor", input.name + "/ours", input.name + "/fresh floor", 0.6});
+        ratios.push_back({input.name + ": ours / huge-page floor", input.name + "/ours", input.name + "/huge-page floor", 0.6});
+    }
+    // Just above the size from which threads decode: starting them must already pay.
+    for (const Input& input : bitmapInputs(1024, 1024)) {
+        if (input.name.starts_with("24-bit") || input.name.starts_with("RLE8") || input.name.starts_with("1-bit")) {
+            registerInput(input);
+            ratios.push_back({input.name + ": ours / one core", input.name + "/ours", input.name + "/ours on one core", 1.0});
+        }
     }
     for (const Input& input : bitmapInputs(640, 480)) {
         registerInput(input);

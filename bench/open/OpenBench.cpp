@@ -129,6 +129,12 @@ void chooseFilesWhenTheSelectorOpens(int count)
     });
 }
 
+void showTheFrame()
+{
+    ViewerRegistry::AttachFrame(MDIForm1::instance());
+    MDIForm1::instance().Show();
+}
+
 void openThroughTheOpenCommand(const PictureFolder& folder, int count)
 {
     ViewerRegistry::CurrentPath = folder.dir.path();
@@ -147,7 +153,7 @@ void closeEveryViewer()
 void KestrelOpenFiles(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    MDIForm1::instance().Show();
+    showTheFrame();
     QCoreApplication::processEvents();
     long long paints = 0;
     for (auto _ : state) {
@@ -235,7 +241,7 @@ int measureMemory(const QString& side)
 {
     const PictureFolder folder(kMemoryPictures, QSize(640, 480));
     if (side == QLatin1String("kestrel")) {
-        MDIForm1::instance().Show();
+        showTheFrame();
         QCoreApplication::processEvents();
         const long long before = bench::residentBytes();
         openThroughTheOpenCommand(folder, kMemoryPictures);

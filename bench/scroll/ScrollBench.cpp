@@ -3,7 +3,7 @@
 // (a scaled copy of the picture would be tens of MiB). Set QT_SCALE_FACTOR for another device
 // pixel ratio.
 
-#include "frame/Zoom.h"
+#include "viewer/Zoom.h"
 #include "platform/ImageControl.h"
 #include "platform/ScrollingClient.h"
 #include "support/PatternPicture.h"

@@ -3,7 +3,6 @@
 // shown and painted before the clock stops.
 
 #include "platform/MessageBox.h"
-#include "registry/ViewerRegistry.h"
 #include "selector/FileOpen.h"
 #include "support/RatioReport.h"
 
@@ -55,7 +54,9 @@ void pressDown(QWidget* list)
 // The dialog shown as RunFileSelector prepares it, without the modal loop around it.
 std::unique_ptr<FileOpen> shownSelector()
 {
-    auto dialog = std::make_unique<FileOpen>();
+    static QString currentPath;
+    static QStringList selectedFiles;
+    auto dialog = std::make_unique<FileOpen>(SelectorState{currentPath, selectedFiles});
     dialog->Load();
     dialog->File1->SetPattern(QStringLiteral("*.bmp"));
     (void)dialog->Dir1->SetPath(folder().small);

@@ -1,5 +1,6 @@
 #include "support/RatioReport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -9,10 +10,20 @@ namespace bench {
 
 namespace {
 
-// Keeps every run's time per iteration while the console reporter prints as usual.
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Keeps every run's time per iteration while the console reporter prints as usual. Run with
+// --benchmark_repetitions=N --benchmark_enable_random_interleaving=true on a busy machine: the
+// ratios then compare the medians of the repetitions, each side's runs interleaved with the
+// other's.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> secondsPerIteration;
+    std::map<std::string, std::vector<double>> secondsPerIteration;
     std::map<std::string, std::map<std::string, double>> counters;
 
     void ReportRuns(const std::vector<Run>& runs) override
@@ -20,9 +31,9 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.iterations <= 0)
                 continue;
-            secondsPerIteration[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+            secondsPerIteration[run.run_name.str()].push_back(run.real_accumulated_time / double(run.iterations));
             for (const auto& [name, counter] : run.counters)
-                counters[run.benchmark_name()][name] = counter.value;
+                counters[run.run_name.str()][name] = counter.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -32,7 +43,7 @@ public:
     {
         if (counter.empty()) {
             const auto found = secondsPerIteration.find(run);
-            return found == secondsPerIteration.end() ? std::nullopt : std::optional(found->second);
+            return found == secondsPerIteration.end() ? std::nullopt : std::optional(median(found->second));
         }
         const auto ofRun = counters.find(run);
         if (ofRun == counters.end())

@@ -1,7 +1,7 @@
 // Painting an 800 x 600 viewer of a 640 x 480 bitmap after 1, 16 and 256 Zoom Ins, beside Qt's
 // own scaled drawImage of the same visible region (the floor), and the memory that zooming costs.
 
-#include "frame/Zoom.h"
+#include "viewer/Zoom.h"
 #include "platform/ImageControl.h"
 #include "platform/Twips.h"
 #include "support/PatternPicture.h"

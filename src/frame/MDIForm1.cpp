@@ -2,7 +2,6 @@
 
 #include "frame/About.h"
 #include "frame/PictureInfo.h"
-#include "frame/Zoom.h"
 #include "platform/Environment.h"
 #include "platform/FileDrop.h"
 #include "platform/MessageBox.h"
@@ -204,8 +203,10 @@ void MDIForm1::connectHandlers(QWidget* window)
 void MDIForm1::followActiveViewer()
 {
     disconnect(activeImageChanged_);
-    if (ViewerType* viewer = ActiveViewer())
+    ViewerType* viewer = ActiveViewer();
+    if (viewer)
         activeImageChanged_ = connect(viewer, &ViewerType::LabelChanged, PictureInfo, [this] { ShowPictureInfo(); });
+    SetZoomButtonsEnabled(viewer != nullptr);
     ShowPictureInfo();
 }
 
@@ -257,13 +258,13 @@ void MDIForm1::cmdOpen_Click() { ViewerRegistry::OpenFiles(); }
 void MDIForm1::ZoomIn_Click()
 {
     if (ViewerType* viewer = ActiveViewer())
-        ZoomImage(*viewer->Image1, ZoomDirection::In);
+        viewer->ZoomIn();
 }
 
 void MDIForm1::ZoomOut_Click()
 {
     if (ViewerType* viewer = ActiveViewer())
-        ZoomImage(*viewer->Image1, ZoomDirection::Out);
+        viewer->ZoomOut();
 }
 
 void MDIForm1::cmdAbout_Click() { MsgBox(AboutText(), MessageInformation, AboutTitle()); }

@@ -19,7 +19,6 @@ public:
 
     // The active child as a viewer window, or null.
     ViewerType* ActiveViewer() const;
-    void SetZoomButtonsEnabled(bool enabled);
 
     // Design members, valid while the frame is loaded.
     QPointer<QWidget> Picture1;
@@ -55,7 +54,9 @@ private:
     MDIForm1() = default;
     QWidget* createToolbarStrip(QWidget* parent);
     void createPictureInfo();
+    // The zoom buttons are on while a viewer is active, the label follows its picture and zoom.
     void followActiveViewer();
+    void SetZoomButtonsEnabled(bool enabled);
     void createMenu(QWidget* window);
     void connectHandlers(QWidget* window);
     void quitUnlessViewerHasKeyboard();

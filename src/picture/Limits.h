@@ -20,6 +20,9 @@ struct DecodeLimits {
     // highly compressed bitmaps cannot make the player hold gigabytes; together they may hold a
     // quarter of what a single raster picture may.
     qint64 metafileBitmapPixels = (qint64(1) << 28) / 4;
+    // Large bitmaps are decoded in bands of rows on several cores; 0 lets the picture's size
+    // choose how many, a positive number asks for that many bands whatever the size.
+    int decodeBands = 0;
 };
 
 } // namespace kestrel::picture

@@ -1,7 +1,7 @@
 #include "picture/Loader.h"
 
-#include "base/NativeName.h"
 #include "picture/ByteReader.h"
+#include "picture/PictureFile.h"
 #include "picture/PictureMemory.h"
 #include "picture/StoredFormat.h"
 #include "picture/bmp/BmpDecoder.h"
@@ -11,14 +11,9 @@
 #include "picture/wmf/WmfDecoder.h"
 #include "picture/wmf/WmfProperties.h"
 
-#include <QDir>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <new>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <vector>
 
@@ -128,75 +123,6 @@ Result<Picture> decodeChosenEntry(QByteArrayView bytes, int entry, const DecodeL
     return withEntryDepth(decodeIconEntry(bytes, directory.value(), std::size_t(entry), limits), bytes);
 }
 
-// ENOENT does not say which part of the path is missing; the windows tell the two apart.
-Error openError(int errnoValue, const QString& path)
-{
-    if (errnoValue == ENOENT && !QFileInfo(path).absoluteDir().exists())
-        return Error::fromNumber(ErrPathNotFound);
-    return Error::fromErrno(errnoValue, path);
-}
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-Status checkReadable(const struct stat& info, qint64 maxFileBytes)
-{
-    if (S_ISDIR(info.st_mode))
-        return Error::withText(ErrInvalidPicture, QStringLiteral("this is a folder, not a picture"));
-    if (!S_ISREG(info.st_mode))
-        return Error::withText(ErrInvalidPicture, QStringLiteral("this is not a regular file"));
-    if (info.st_size > maxFileBytes)
-        return Error::withText(ErrPictureTooLarge, QStringLiteral("the file of %1 bytes is larger than the %2 bytes allowed")
-                                                        .arg(qint64(info.st_size)).arg(maxFileBytes));
-    return {};
-}
-
-Result<QByteArray> readAll(int fd, qint64 size, const QString& path)
-{
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t got = ::read(fd, bytes.data() + done, std::size_t(size - done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return Error::fromErrno(errno, path);
-        if (got == 0)
-            break; // the file shrank while being read: decode what there is
-        done += got;
-    }
-    bytes.truncate(qsizetype(done));
-    return bytes;
-}
-
-Result<QByteArray> readPictureFile(const QString& path, qint64 maxFileBytes)
-{
-    const QByteArray nativePath = nativeName(path);
-    // Non-blocking, so that a named pipe given as a picture cannot stall the open.
-    FileDescriptor file(::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0)
-        return openError(errno, path);
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0)
-        return Error::fromErrno(errno, path);
-    if (Status status = checkReadable(info, maxFileBytes); !status)
-        return status.error();
-    return readAll(file.get(), info.st_size, path);
-}
-
 // A picture takes its pixels of the budget. A metafile takes none: what it is played into is the
 // size of the screen, not its own.
 Result<Picture> heldInMemory(Picture picture)
@@ -251,10 +177,10 @@ template <typename Decode>
 Result<Picture> loadDecoded(const QString& path, const DecodeLimits& limits, Decode decode)
 {
     return reportingExhaustion([&]() -> Result<Picture> {
-        const Result<QByteArray> bytes = readPictureFile(path, limits.fileBytes);
+        const Result<FileBytes> bytes = readPictureFile(path, limits.fileBytes);
         if (!bytes)
             return bytes.error();
-        Result<Picture> picture = decode(QByteArrayView(bytes.value()));
+        Result<Picture> picture = decode(bytes.value().view());
         if (!picture)
             return picture;
         return heldInMemory(std::move(picture).value());
@@ -291,10 +217,10 @@ QStringList describePicture(QByteArrayView bytes, const QString& fileName)
 Result<QStringList> describePictureFile(const QString& path, const DecodeLimits& limits)
 {
     try {
-        const Result<QByteArray> bytes = readPictureFile(path, limits.fileBytes);
+        const Result<FileBytes> bytes = readPictureFile(path, limits.fileBytes);
         if (!bytes)
             return bytes.error();
-        return describePicture(bytes.value(), path);
+        return describePicture(bytes.value().view(), path);
     } catch (const std::bad_alloc&) {
         return Error::fromNumber(ErrOutOfMemory);
     }

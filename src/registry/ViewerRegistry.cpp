@@ -2,13 +2,13 @@
 
 #include "base/Error.h"
 #include "base/NativeName.h"
-#include "frame/MDIForm1.h"
-#include "picture/Loader.h"
+#include "picture/Picture.h"
+#include "platform/MdiFrame.h"
 #include "platform/MenuText.h"
 #include "platform/MessageBox.h"
 #include "platform/PathRules.h"
-#include "platform/Twips.h"
 #include "selector/FileOpen.h"
+#include "viewer/PictureFile.h"
 #include "viewer/ViewerType.h"
 
 #include <QAction>
@@ -23,11 +23,38 @@ std::vector<Flag> SlotInUse;
 QStringList SelectedFiles;
 QString CurrentPath;
 
+namespace {
+
+MdiFrameForm* viewerFrame = nullptr;
+
+// A closing viewer gives back the slot its Tag names.
+void releaseSlotOf(const ViewerType& viewer)
+{
+    bool isNumber = false;
+    const int slot = viewer.Tag.toInt(&isNumber);
+    if (isNumber && slot >= 0 && std::size_t(slot) < SlotInUse.size())
+        SlotInUse[std::size_t(slot)] = FlagFalse;
+}
+
+std::unique_ptr<ViewerType> createViewer()
+{
+    auto viewer = std::make_unique<ViewerType>(*viewerFrame);
+    ViewerType* created = viewer.get();
+    QObject::connect(created, &ViewerType::OpenRequested, created, &OpenFiles);
+    QObject::connect(created, &ViewerType::CloseAllRequested, created, &CloseAllViewers);
+    QObject::connect(created, &ViewerType::Closing, created, [created] { releaseSlotOf(*created); });
+    return viewer;
+}
+
+} // namespace
+
+void AttachFrame(MdiFrameForm& frame) { viewerFrame = &frame; }
+
 ViewerType& ViewerAt(SlotNumber slot)
 {
     std::unique_ptr<ViewerType>& element = Viewers.at(std::size_t(slot));
     if (!element)
-        element = std::make_unique<ViewerType>();
+        element = createViewer();
     return *element;
 }
 
@@ -76,14 +103,14 @@ ViewerType& openViewer(SlotNumber slot)
 
 void OpenFiles()
 {
-    if (RunFileSelector() == FlagFalse)
+    if (RunFileSelector({CurrentPath, SelectedFiles}) == FlagFalse)
         return;
     openPaths(SelectedFiles);
 }
 
 void openPaths(QStringList paths)
 {
-    MDIForm1& frame = MDIForm1::instance();
+    MdiFrameForm& frame = *viewerFrame;
     // A drop can arrive while a long list is opening; the outermost call owns the pointer.
     static int openingDepth = 0;
     ++openingDepth;
@@ -100,11 +127,6 @@ void openPaths(QStringList paths)
     }
     if (--openingDepth == 0)
         frame.SetPointer(MousePointer::Default);
-}
-
-Result<picture::Picture> loadPictureFile(const QString& path)
-{
-    return picture::loadPicture(path, picture::DecodeLimits{}, screenDotsPerInch());
 }
 
 void LoadViewer(SlotNumber slot, const QString& path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Error.h"
+#include "platform/Flag.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,12 +12,12 @@
 
 class ViewerType;
 
-namespace kestrel::picture {
+namespace kestrel {
+class MdiFrameForm;
+namespace picture {
 class Picture;
 }
-
-// True is -1 and False is 0, as the slot flags and the selector's result carry them.
-enum Flag : std::int16_t { FlagFalse = 0, FlagTrue = -1 };
+} // namespace kestrel
 
 using SlotNumber = std::int16_t;
 
@@ -29,6 +30,10 @@ extern std::vector<std::unique_ptr<ViewerType>> Viewers;
 extern std::vector<Flag> SlotInUse;
 extern QStringList SelectedFiles;
 extern QString CurrentPath;
+
+// The frame the viewers open in and whose pointer shows the hourglass while files open; given
+// once at start, before any viewer is used.
+void AttachFrame(kestrel::MdiFrameForm& frame);
 
 // The number of slots the 16-bit slot numbers allow.
 inline constexpr int kMaxSlots = 32768;
@@ -48,8 +53,6 @@ void openPaths(QStringList paths);
 // file changes; a file that does not load is reported, and the viewer closed and its slot given
 // back.
 void LoadViewer(SlotNumber slot, const QString& path);
-// The picture in the file at `path`, decoded under the viewer's limits at the screen's dpi.
-kestrel::Result<kestrel::picture::Picture> loadPictureFile(const QString& path);
 // Shows a loaded picture in the slot's viewer, opening it first unless it is open, as the file
 // at `path`: the path in the image's tag, the file name in the caption and the Edit command.
 void ShowPicture(SlotNumber slot, const kestrel::picture::Picture& picture, const QString& path);

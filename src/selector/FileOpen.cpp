@@ -293,11 +293,11 @@ void FileOpen::Text1_GotFocus()
 void FileOpen::File1_Click()
 {
     const QStringList selected = File1->SelectedEntries();
-    storeByFillingRule(ViewerRegistry::SelectedFiles, selected, QString());
+    storeByFillingRule(state_.selectedFiles, selected, QString());
     if (selected.isEmpty())
         Text1->setText(File1->FileName());
     else
-        Text1->setText(readableName(ViewerRegistry::SelectedFiles.join(u' ')));
+        Text1->setText(readableName(state_.selectedFiles.join(u' ')));
 }
 
 void FileOpen::Text1_Enter()
@@ -332,33 +332,33 @@ void FileOpen::reportFileError(const Error& error)
 
 void FileOpen::Command1_Click()
 {
-    ViewerRegistry::CurrentPath = directoryPrefix(Dir1->Path(), nativePathStyle());
+    state_.currentPath = directoryPrefix(Dir1->Path(), nativePathStyle());
     const QStringList selected = File1->SelectedEntries();
-    storeByFillingRule(ViewerRegistry::SelectedFiles, selected, ViewerRegistry::CurrentPath);
+    storeByFillingRule(state_.selectedFiles, selected, state_.currentPath);
     if (!selected.isEmpty())
         Unload();
 }
 
 void FileOpen::Command2_Click()
 {
-    ViewerRegistry::SelectedFiles.clear();
+    state_.selectedFiles.clear();
     Unload();
 }
 
 // ----- Running the dialog -----
 
-Flag RunFileSelector()
+Flag RunFileSelector(SelectorState state)
 {
-    ViewerRegistry::SelectedFiles.clear();
-    FileOpen dialog;
+    state.selectedFiles.clear();
+    FileOpen dialog(state);
     dialog.Load();
     dialog.Text1->setText(QStringLiteral("*.bmp"));
     dialog.File1->SetPattern(QStringLiteral("*.bmp"));
     dialog.Combo1->setCurrentIndex(1);
-    Status opened = dialog.Dir1->SetPath(ViewerRegistry::CurrentPath);
+    Status opened = dialog.Dir1->SetPath(state.currentPath);
     if (!opened && opened.error().number == ErrDeviceUnavailable) {
-        ViewerRegistry::CurrentPath = AppPath();
-        opened = dialog.Dir1->SetPath(ViewerRegistry::CurrentPath);
+        state.currentPath = AppPath();
+        opened = dialog.Dir1->SetPath(state.currentPath);
     }
     if (!opened) {
         reportStartFailure(opened.error());
@@ -366,5 +366,5 @@ Flag RunFileSelector()
         return FlagFalse;
     }
     dialog.ShowModal();
-    return ViewerRegistry::SelectedFiles.isEmpty() ? FlagFalse : FlagTrue;
+    return state.selectedFiles.isEmpty() ? FlagFalse : FlagTrue;
 }

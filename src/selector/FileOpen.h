@@ -3,14 +3,23 @@
 #include "platform/DirList.h"
 #include "platform/DriveList.h"
 #include "platform/FileList.h"
+#include "platform/Flag.h"
 #include "platform/Form.h"
-#include "registry/ViewerRegistry.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
+
+// What the File Selector shares with its caller, who keeps it between runs: the directory it
+// opens in, which a confirmed choice replaces, and the full paths of the files chosen.
+struct SelectorState {
+    QString& currentPath;
+    QStringList& selectedFiles;
+};
 
 // The "File Selector" dialog: drives, directories and files of one directory, a filter list,
 // an entry box for a name, a pattern or a path, and the path line. It exists only while
@@ -18,6 +27,8 @@
 class FileOpen : public kestrel::Form {
     Q_OBJECT
 public:
+    explicit FileOpen(SelectorState state) : state_(state) {}
+
     // Design members, valid while the dialog is loaded.
     QPointer<QLineEdit> Text1;
     QPointer<QLabel> Label1;
@@ -60,9 +71,11 @@ private:
     // A typed entry or a directory that cannot be applied or opened.
     void reportFileError(const kestrel::Error& error);
     bool consumeEnter(QObject* watched, QEvent* event);
+
+    SelectorState state_;
 };
 
-// Prepares and runs the dialog in ViewerRegistry::CurrentPath with the bitmap filter. True when
-// files were chosen: their full paths are then in ViewerRegistry::SelectedFiles, in the file
-// list's order.
-Flag RunFileSelector();
+// Prepares and runs the dialog in the state's current path with the bitmap filter. True when
+// files were chosen: their full paths are then in the state's selected files, in the file list's
+// order.
+Flag RunFileSelector(SelectorState state);

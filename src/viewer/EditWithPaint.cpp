@@ -1,6 +1,5 @@
 #include "viewer/EditWithPaint.h"
 
-#include "frame/MDIForm1.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
 #include "viewer/ViewerType.h"
@@ -24,13 +23,10 @@ QString startFailureMessage(const Error& error)
 
 // The picture's path goes to the program as one argument, never through a shell, so a path
 // with spaces or shell characters reaches it whole and unchanged.
-void EditWithPaint()
+void EditWithPaint(const ViewerType& viewer)
 {
-    MDIForm1& frame = MDIForm1::instance();
-    ViewerType* viewer = frame.ActiveViewer();
-    if (!viewer)
-        return;
-    const QString picturePath = viewer->Image1->Tag;
+    const QString picturePath = viewer.Image1->Tag;
+    MdiFrameForm& frame = viewer.Frame();
     frame.SetPointer(MousePointer::Hourglass);
     const Status started = StartProgram(kPaintProgram, {picturePath});
     frame.SetPointer(MousePointer::Default);

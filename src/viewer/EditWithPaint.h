@@ -1,5 +1,7 @@
 #pragma once
 
-// Hands the active viewer's bitmap to the paint program, PBRUSH.EXE, found on PATH, and goes on
+class ViewerType;
+
+// Hands the viewer's bitmap to the paint program, PBRUSH.EXE, found on PATH, and goes on
 // without waiting for it.
-void EditWithPaint();
+void EditWithPaint(const ViewerType& viewer);

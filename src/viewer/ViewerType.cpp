@@ -1,19 +1,17 @@
 #include "viewer/ViewerType.h"
 
-#include "frame/MDIForm1.h"
-#include "frame/Zoom.h"
-#include "picture/Loader.h"
 #include "platform/Environment.h"
 #include "platform/MenuText.h"
 #include "platform/MessageBox.h"
 #include "platform/ScrollingClient.h"
 #include "platform/Twips.h"
-#include "registry/ViewerRegistry.h"
 #include "viewer/CopyPicture.h"
 #include "viewer/EditWithPaint.h"
+#include "viewer/PictureFile.h"
 #include "viewer/PictureProperties.h"
 #include "viewer/PictureReadout.h"
 #include "viewer/WindowMenu.h"
+#include "viewer/Zoom.h"
 
 #include <QAction>
 #include <QEvent>
@@ -27,7 +25,7 @@
 
 using namespace kestrel;
 
-ViewerType::ViewerType() : MdiChildForm(MDIForm1::instance()) {}
+ViewerType::ViewerType(MdiFrameForm& frame) : MdiChildForm(frame) {}
 
 QList<QMenu*> ViewerType::ChildMenus() const { return {FileMain.data(), WindowMain.data()}; }
 
@@ -117,24 +115,18 @@ void ViewerType::createWindowMenu(QWidget* owner)
     connect(mnuClose, &QAction::triggered, this, &ViewerType::mnuClose_Click);
 }
 
-// Load step: the zoom buttons come on, the picture goes to the top-left corner without border.
+// Load step: the picture goes to the top-left corner without border.
 void ViewerType::FormLoad()
 {
-    MDIForm1::instance().SetZoomButtonsEnabled(true);
     Image1->Move(0, 0);
     Image1->SetBorderStyle(0);
 }
 
-// Closing step: the viewer gives back its own slot; the last viewer switches the zoom buttons off.
+// Closing step: whoever keeps the slots takes this viewer's back.
 void ViewerType::FormUnload()
 {
-    bool isNumber = false;
-    const int slot = Tag.toInt(&isNumber);
-    if (isNumber && slot >= 0 && std::size_t(slot) < ViewerRegistry::SlotInUse.size())
-        ViewerRegistry::SlotInUse[std::size_t(slot)] = FlagFalse;
+    emit Closing();
     pictureWatch_->stop();
-    if (LoadedForms().size() == 2)
-        MDIForm1::instance().SetZoomButtonsEnabled(false);
 }
 
 // The event's type is tested first: while the client is being destroyed its events still come
@@ -159,8 +151,8 @@ bool ViewerType::zoomKey(const QKeyEvent& key)
     if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     switch (key.key()) {
-    case Qt::Key_Plus: MDIForm1::instance().ZoomIn_Click(); return true;
-    case Qt::Key_Minus: MDIForm1::instance().ZoomOut_Click(); return true;
+    case Qt::Key_Plus: ZoomIn(); return true;
+    case Qt::Key_Minus: ZoomOut(); return true;
     case Qt::Key_0: Image1->SetStretch(false); return true;
     case Qt::Key_F: FitImage(*Image1, client_->ClientSize()); return true;
     default: return false;
@@ -229,9 +221,13 @@ void ViewerType::followPointer(std::optional<QPoint> pixel)
     emit LabelChanged();
 }
 
-void ViewerType::FileOpen_Click() { ViewerRegistry::OpenFiles(); }
+void ViewerType::ZoomIn() { ZoomImage(*Image1, ZoomDirection::In); }
 
-void ViewerType::FileEdit_Click() { EditWithPaint(); }
+void ViewerType::ZoomOut() { ZoomImage(*Image1, ZoomDirection::Out); }
+
+void ViewerType::FileOpen_Click() { emit OpenRequested(); }
+
+void ViewerType::FileEdit_Click() { EditWithPaint(*this); }
 
 void ViewerType::FileExit_Click() { EndProgram(); }
 
@@ -247,7 +243,7 @@ void ViewerType::StepEntry(int direction)
     if (format.entryCount <= 1)
         return;
     const int entry = (format.entry + direction + format.entryCount) % format.entryCount;
-    const Result<picture::Picture> loaded = picture::loadPictureEntry(Image1->Tag, entry, picture::DecodeLimits{});
+    const Result<picture::Picture> loaded = loadPictureFileEntry(Image1->Tag, entry);
     if (!loaded) {
         MsgBox(QStringLiteral("Error %1 showing entry %2 of %3: %4")
                    .arg(loaded.error().number).arg(entry + 1).arg(format.entryCount).arg(loaded.error().text),
@@ -267,7 +263,7 @@ void ViewerType::NextBackdrop()
 }
 
 // The Window menu's arrange items stand in the order of the codes.
-void ViewerType::WindowArrange_Click(int index) { MDIForm1::instance().Arrange(ArrangeCode(index)); }
+void ViewerType::WindowArrange_Click(int index) { Frame().Arrange(ArrangeCode(index)); }
 
 void ViewerType::WindowMain_Click()
 {
@@ -277,14 +273,14 @@ void ViewerType::WindowMain_Click()
 
 void ViewerType::WindowMinAll_Click() { MinimizeOrRestoreAll(WindowMinAll->text()); }
 
-void ViewerType::mnuClose_Click() { ViewerRegistry::CloseAllViewers(); }
+void ViewerType::mnuClose_Click() { emit CloseAllRequested(); }
 
 // A file caught half-written (a bitmap whose rows stop early) or unreadable keeps the picture
 // shown; the next change tries again. The zoom stays while the natural size does; a picture of
 // another size starts at its own.
 void ViewerType::reloadPicture()
 {
-    Result<picture::Picture> loaded = ViewerRegistry::loadPictureFile(Image1->Tag);
+    Result<picture::Picture> loaded = loadPictureFile(Image1->Tag);
     if (!loaded || loaded->isCutShort())
         return;
     if (loaded->naturalSize() != Image1->Picture().naturalSize())

@@ -14,11 +14,12 @@
 
 class QKeyEvent;
 
-// The child window that shows one picture, with its "&File" and "&Window" menus.
+// The child window that shows one picture, with its "&File" and "&Window" menus. It knows only
+// its frame; the commands that act on all viewers it asks for by its signals.
 class ViewerType : public kestrel::MdiChildForm {
     Q_OBJECT
 public:
-    ViewerType();
+    explicit ViewerType(kestrel::MdiFrameForm& frame);
 
     QList<QMenu*> ChildMenus() const override;
 
@@ -31,6 +32,9 @@ public:
     // pixel under the pointer while the pointer is over the picture.
     QString EntryLabel() const;
     QString PointerLabel() const;
+    // One zoom step of the picture, as the frame's zoom buttons and the "+" and "-" keys make.
+    void ZoomIn();
+    void ZoomOut();
 
     // Design members, valid while the viewer is loaded.
     QPointer<kestrel::ImageControl> Image1;
@@ -64,6 +68,11 @@ public:
 signals:
     // What EntryLabel(), PointerLabel() or the picture's own description say has changed.
     void LabelChanged();
+    // The Open command and Close All, from this viewer's menus.
+    void OpenRequested();
+    void CloseAllRequested();
+    // The closing step has begun; the viewer's Tag still holds its slot.
+    void Closing();
 
 protected:
     QWidget* CreateDesign() override;

@@ -10,7 +10,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
+#include <fcntl.h>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -195,6 +198,41 @@ private slots:
         QCOMPARE(picture->naturalSize(), size);
         QCOMPARE(picture->hotspot(), hotspot);
         QCOMPARE(picture->storedFormat().bitsPerPixel, bitsPerPixel);
+    }
+
+    // A large file is read into memory of its own, never mapped: the viewer reloads files that
+    // other programs are rewriting, and a mapped file truncated under the reader would kill it.
+    // Every load while another thread cuts and rewrites the file gives a picture or an error.
+    void aLargeFileRewrittenWhileItLoadsGivesAPictureOrAnError()
+    {
+        const QString path = folder_.filePath("rewritten.bmp");
+        const int side = 1800; // 9.7 MB, read into huge pages
+        QByteArray rows(qsizetype(side) * side * 3, Qt::Uninitialized);
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            rows[i] = char(i * 13 / 7);
+        const QByteArray bytes = bmpFile({side, side, 24, 0, {}, {}, 0, rows});
+        writeFile(path, bytes);
+        const Result<Picture> whole = loadPicture(path, DecodeLimits{}, 96);
+        const Result<Picture> fromMemory = decodePicture(bytes, path, DecodeLimits{}, 96);
+        QVERIFY(whole && fromMemory);
+        QCOMPARE(whole->image(), fromMemory->image());
+
+        std::atomic<bool> done = false;
+        std::thread rewriter([&] {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+            for (qsizetype cut = 0; !done; cut = (cut + 1234567) % bytes.size()) {
+                if (::ftruncate(fd, off_t(cut)) != 0 || ::pwrite(fd, bytes.constData(), std::size_t(cut), 0) < 0)
+                    break;
+                ::ftruncate(fd, off_t(bytes.size()));
+            }
+            ::close(fd);
+        });
+        int pictures = 0;
+        for (int load = 0; load < 40; ++load)
+            pictures += bool(loadPicture(path, DecodeLimits{}, 96));
+        done = true;
+        rewriter.join();
+        QVERIFY(pictures > 0);
     }
 
     // A viewer reloading a file that is still being written waits for a picture that is whole.

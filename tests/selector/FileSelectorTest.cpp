@@ -1,11 +1,11 @@
 #include "selector/FileOpen.h"
 
-#include "frame/MDIForm1.h"
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
 #include "platform/PathRules.h"
 #include "platform/Volumes.h"
 #include "picture/Loader.h"
+#include "support/BareFrame.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -29,6 +29,10 @@
 using namespace kestrel;
 
 namespace {
+
+// The state the dialog shares with its caller, kept here as the registry keeps it in the program.
+QString currentPath;
+QStringList selectedFiles;
 
 struct Message {
     QString text;
@@ -75,7 +79,7 @@ Run runSelector(const std::function<void(FileOpen&)>& act = {})
             dialog->Command2_Click();
     });
     whenShown.start(0);
-    run.result = RunFileSelector();
+    run.result = RunFileSelector({currentPath, selectedFiles});
     return run;
 }
 
@@ -215,8 +219,8 @@ void FileSelectorTest::init()
     setMessageBoxHandler([this](const QString& text, int style, const QString& title) {
         messages_.push_back({text, style, title});
     });
-    ViewerRegistry::SelectedFiles.clear();
-    ViewerRegistry::CurrentPath = at("");
+    selectedFiles.clear();
+    currentPath = at("");
 }
 
 void FileSelectorTest::cleanup()
@@ -352,7 +356,7 @@ void FileSelectorTest::navigationKeepsListsAndPathLineInStep()
 
 void FileSelectorTest::startDirectoryOnAnotherDriveOpensThere()
 {
-    ViewerRegistry::CurrentPath = at("stick/inner") + u'/';
+    currentPath = at("stick/inner") + u'/';
     const Run run = runSelector([this](FileOpen& dialog) {
         verifyInStep(dialog, "stick/inner", "*.bmp");
         QCOMPARE(dialog.File1->Entries(), QStringList{"t.bmp"});
@@ -368,7 +372,7 @@ void FileSelectorTest::singleMatchingFileBecomesCurrentWithoutAClick()
         QCOMPARE(dialog.File1->SelectedEntries(), QStringList{"one.cur"});
         QCOMPARE(dialog.window()->focusWidget(), dialog.File1.data());
         QCOMPARE(dialog.Text1->text(), QStringLiteral("*.cur"));
-        QVERIFY(ViewerRegistry::SelectedFiles.isEmpty());
+        QVERIFY(selectedFiles.isEmpty());
     });
 }
 
@@ -386,7 +390,7 @@ void FileSelectorTest::driveNotReadyIsReportedAndTheDriveListGoesBack()
 
 void FileSelectorTest::deletedStartDirectoryFailsEveryRun()
 {
-    ViewerRegistry::CurrentPath = at("gone") + u'/';
+    currentPath = at("gone") + u'/';
     const Message expected{"Error 76 getting filename(s): Path not found", MessageWarning, "Kestrel"};
     for (int attempt = 1; attempt <= 2; ++attempt) {
         const Run run = runSelector();
@@ -395,25 +399,25 @@ void FileSelectorTest::deletedStartDirectoryFailsEveryRun()
         QVERIFY(!loadedSelector());
         QCOMPARE(messages_.size(), std::size_t(attempt));
         QCOMPARE(messages_.back(), expected);
-        QCOMPARE(ViewerRegistry::CurrentPath, at("gone") + u'/');
+        QCOMPARE(currentPath, at("gone") + u'/');
     }
 }
 
 void FileSelectorTest::startDriveNotReadyFallsBackToTheProgramDirectory()
 {
-    ViewerRegistry::CurrentPath = at("usb") + u'/';
+    currentPath = at("usb") + u'/';
     const Run run = runSelector([](FileOpen& dialog) {
         QCOMPARE(dialog.Dir1->Path(), QDir::cleanPath(AppPath()));
         QCOMPARE(dialog.Label1->text(), joinPath(QDir::cleanPath(AppPath()), "*.bmp", PathStyle::Posix));
     });
     QVERIFY(run.shown);
-    QCOMPARE(ViewerRegistry::CurrentPath, AppPath());
+    QCOMPARE(currentPath, AppPath());
     QVERIFY(messages_.empty());
 }
 
 void FileSelectorTest::programDirectoryUnreachableTooFails()
 {
-    ViewerRegistry::CurrentPath = at("usb") + u'/';
+    currentPath = at("usb") + u'/';
     volumes_ = {Volume{"/", "root", false}, Volume{at("usb"), "USB", false}};
     const Run run = runSelector();
     QVERIFY(!run.shown);
@@ -431,14 +435,14 @@ void FileSelectorTest::clicksShowTheSelectedNames()
         clickEntry(dialog.File1, 1, Qt::ShiftModifier);
         clickEntry(dialog.File1, 3, Qt::ControlModifier);
         QCOMPARE(dialog.Text1->text(), QStringLiteral("a.bmp b.bmp d.bmp"));
-        QCOMPARE(ViewerRegistry::SelectedFiles, (QStringList{"a.bmp", "b.bmp", "d.bmp"}));
+        QCOMPARE(selectedFiles, (QStringList{"a.bmp", "b.bmp", "d.bmp"}));
         clickEntry(dialog.File1, 2, Qt::ControlModifier);
-        QCOMPARE(ViewerRegistry::SelectedFiles, (QStringList{"a.bmp", "b.bmp", "C.BMP", "d.bmp"}));
+        QCOMPARE(selectedFiles, (QStringList{"a.bmp", "b.bmp", "C.BMP", "d.bmp"}));
         for (int row : {0, 1, 3, 2})
             clickEntry(dialog.File1, row, Qt::ControlModifier);
         QVERIFY(dialog.File1->SelectedEntries().isEmpty());
         QCOMPARE(dialog.Text1->text(), QStringLiteral("C.BMP"));
-        QCOMPARE(ViewerRegistry::SelectedFiles, QStringList{"C.BMP"});
+        QCOMPARE(selectedFiles, QStringList{"C.BMP"});
         QVERIFY(dialog.Text1->selectedText().isEmpty());
         dialog.Text1->setFocus(Qt::MouseFocusReason);
         QCOMPARE(dialog.Text1->selectedText(), QStringLiteral("C.BMP"));
@@ -482,11 +486,11 @@ void FileSelectorTest::confirmingGivesFullPathsInListOrder()
     });
     QVERIFY(!run.leftOpen);
     QCOMPARE(run.result, FlagTrue);
-    QCOMPARE(ViewerRegistry::CurrentPath, at("") + u'/');
+    QCOMPARE(currentPath, at("") + u'/');
     QStringList paths;
     for (const QString& name : chosen)
         paths << at(name);
-    QCOMPARE(ViewerRegistry::SelectedFiles, paths);
+    QCOMPARE(selectedFiles, paths);
     QVERIFY(messages_.empty());
 }
 
@@ -563,16 +567,16 @@ void FileSelectorTest::typedEntryIsValidatedAndApplied()
 
 void FileSelectorTest::okWithNothingSelectedStaysOpenButKeepsTheDirectory()
 {
-    ViewerRegistry::SelectedFiles = QStringList{"left over"};
+    selectedFiles = QStringList{"left over"};
     const Run run = runSelector([this](FileOpen& dialog) {
         QVERIFY(dialog.Dir1->SetPath(at("Sub")).ok());
         QTest::mouseClick(dialog.Command1, Qt::LeftButton);
         QVERIFY(dialog.IsLoaded());
-        QCOMPARE(ViewerRegistry::CurrentPath, at("Sub") + u'/');
+        QCOMPARE(currentPath, at("Sub") + u'/');
     });
     QVERIFY(run.leftOpen);
     QCOMPARE(run.result, FlagFalse);
-    QCOMPARE(ViewerRegistry::CurrentPath, at("Sub") + u'/');
+    QCOMPARE(currentPath, at("Sub") + u'/');
 }
 
 void FileSelectorTest::typedExactNameConfirmsIt()
@@ -583,7 +587,7 @@ void FileSelectorTest::typedExactNameConfirmsIt()
     });
     QVERIFY(!run.leftOpen);
     QCOMPARE(run.result, FlagTrue);
-    QCOMPARE(ViewerRegistry::SelectedFiles, QStringList{at("C.BMP")});
+    QCOMPARE(selectedFiles, QStringList{at("C.BMP")});
     QVERIFY(messages_.empty());
 }
 
@@ -604,7 +608,7 @@ void FileSelectorTest::everyWayOfClosingWithoutOkCancels()
     const Run run = runSelector([&](FileOpen& dialog) {
         clickEntry(dialog.File1, 0);
         clickEntry(dialog.File1, 1, Qt::ControlModifier);
-        QCOMPARE(ViewerRegistry::SelectedFiles, (QStringList{"a.bmp", "b.bmp"}));
+        QCOMPARE(selectedFiles, (QStringList{"a.bmp", "b.bmp"}));
         switch (closing) {
         case Closing::CancelButton: QTest::mouseClick(dialog.Command2, Qt::LeftButton); break;
         case Closing::Escape: QTest::keyClick(dialog.File1, Qt::Key_Escape); break;
@@ -614,8 +618,8 @@ void FileSelectorTest::everyWayOfClosingWithoutOkCancels()
     QVERIFY(run.shown);
     QVERIFY(!run.leftOpen);
     QCOMPARE(run.result, FlagFalse);
-    QVERIFY(ViewerRegistry::SelectedFiles.isEmpty());
-    QCOMPARE(ViewerRegistry::CurrentPath, at(""));
+    QVERIFY(selectedFiles.isEmpty());
+    QCOMPARE(currentPath, at(""));
 }
 
 void FileSelectorTest::driveWhoseDirectoryWasDeletedOpensTheNearestAncestor_data()
@@ -840,8 +844,8 @@ void FileSelectorTest::namesThatAreNotUtf8ListAndOpen()
         }
     });
     QCOMPARE(run.result, FlagTrue);
-    QCOMPARE(ViewerRegistry::SelectedFiles.size(), 1);
-    const QString path = ViewerRegistry::SelectedFiles.front();
+    QCOMPARE(selectedFiles.size(), 1);
+    const QString path = selectedFiles.front();
     const Result<picture::Picture> loaded = picture::loadPicture(path, picture::DecodeLimits{}, 96);
     QVERIFY2(loaded.ok(), qPrintable(loaded.ok() ? QString() : loaded.error().text));
     QCOMPARE(loaded.value().naturalSize(), QSize(3, 2));
@@ -890,7 +894,7 @@ void FileSelectorTest::clickOnTheEmptyPartClearsTheEntryBoxToo()
 
 void FileSelectorTest::dialogIsATransientOfTheFrame()
 {
-    MDIForm1& frame = MDIForm1::instance();
+    testing::BareFrame frame;
     frame.Show();
     runSelector([&](FileOpen& dialog) {
         QWidget* window = dialog.window();

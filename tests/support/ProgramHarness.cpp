@@ -30,6 +30,7 @@ MDIForm1& startProgram()
     });
     kestrel::setEndProgramHandler([] { ++endCount; });
     MDIForm1& frame = MDIForm1::instance();
+    ViewerRegistry::AttachFrame(frame);
     frame.Show();
     // Keys reach the frame only while it is the active window.
     frame.window()->activateWindow();

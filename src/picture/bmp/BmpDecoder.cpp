@@ -24,7 +24,7 @@ Result<QImage> decodeInfoAndPixels(QByteArrayView dib, std::optional<qint64> bit
     const Result<DibHeader> header = readDibHeader(dib, bitsOffset);
     if (!header)
         return header.error();
-    return decodeDibPixels(header.value(), limits.pixels, cutShort);
+    return decodeDibPixels(header.value(), limits, cutShort);
 }
 
 std::uint16_t planesOf(QByteArrayView dib, std::uint32_t headerSize)

@@ -7,6 +7,7 @@
 #include "picture/bmp/ImageAllocation.h"
 #include "picture/bmp/PixelCanvas.h"
 #include "picture/bmp/RleDecoder.h"
+#include "picture/bmp/RowBands.h"
 #include "picture/bmp/VectorClones.h"
 
 #include <QtEndian>
@@ -135,13 +136,14 @@ void expandLinear64Row(const uchar* source, std::uint32_t* target, qint64 width)
 }
 
 // The stored rows the data holds in full (the last needs no padding); a file cut short keeps
-// its first ones.
+// its first ones. All the picture's rows are decoded in `bands`.
 struct StoredRows {
     qint64 stride = 0;
     qint64 count = 0;
+    RowBands bands{0, 0, 1};
 };
 
-std::optional<StoredRows> storedRows(const DibHeader& header)
+std::optional<StoredRows> storedRows(const DibHeader& header, int requestedBands = 1)
 {
     const std::optional<qint64> stride = dibRowStride(header.width, header.bitCount);
     if (!stride)
@@ -150,7 +152,7 @@ std::optional<StoredRows> storedRows(const DibHeader& header)
     const qint64 rowBytes = (header.width * header.bitCount + 7) / 8;
     const qint64 available = header.bits.size();
     const qint64 count = available < rowBytes ? 0 : std::min(header.height, (available - rowBytes) / *stride + 1);
-    return StoredRows{*stride, count};
+    return StoredRows{*stride, count, RowBands(header.height, header.width * header.height, requestedBands)};
 }
 
 template <typename RowDecoder>
@@ -158,10 +160,14 @@ void decodeRows(const DibHeader& header, QImage& image, StoredRows rows, RowDeco
 {
     PixelCanvas canvas(image, header.topDown);
     const auto* bits = reinterpret_cast<const uchar*>(header.bits.data());
-    for (qint64 row = 0; row < rows.count; ++row)
-        decodeRow(bits + row * rows.stride, canvas.storedRow(row), header.width);
-    for (qint64 row = rows.count; row < header.height; ++row)
-        std::fill_n(canvas.storedRow(row), header.width, 0u);
+    rows.bands.run([&](int band) {
+        const qint64 first = rows.bands.start(band);
+        const qint64 end = rows.bands.start(band + 1);
+        for (qint64 row = first; row < std::min(end, rows.count); ++row)
+            decodeRow(bits + row * rows.stride, canvas.storedRow(row), header.width);
+        for (qint64 row = std::max(first, rows.count); row < end; ++row)
+            std::fill_n(canvas.storedRow(row), header.width, 0u);
+    });
 }
 
 template <int Bits>
@@ -210,10 +216,10 @@ bool anyAlphaSet(const DibHeader& header, StoredRows rows)
     return false;
 }
 
-Result<QImage> decodeUncompressed(const DibHeader& header, bool* cutShort)
+Result<QImage> decodeUncompressed(const DibHeader& header, int requestedBands, bool* cutShort)
 {
     // A width within the pixel limit always has a row size; checked here, where it is relied on.
-    const std::optional<StoredRows> rows = storedRows(header);
+    const std::optional<StoredRows> rows = storedRows(header, requestedBands);
     if (!rows)
         return Error::withText(ErrPictureTooLarge, QStringLiteral("a row of %1 pixels is too long").arg(header.width));
     if (rows->count == 0)
@@ -228,13 +234,14 @@ Result<QImage> decodeUncompressed(const DibHeader& header, bool* cutShort)
     return image;
 }
 
-Result<QImage> decodeRleImage(const DibHeader& header)
+Result<QImage> decodeRleImage(const DibHeader& header, int requestedBands)
 {
     Result<QImage> image = allocate(header, QImage::Format_ARGB32_Premultiplied);
     if (!image)
         return image;
     PixelCanvas canvas(image.value(), header.topDown);
-    const Result<RleOutcome> outcome = decodeRle(header, canvas);
+    const RowBands bands(header.height, header.width * header.height, requestedBands);
+    const Result<RleOutcome> outcome = decodeRle(header, canvas, bands);
     if (!outcome)
         return outcome.error();
     // Every pixel written from an opaque palette: the same bytes are a valid RGB32 image.
@@ -258,20 +265,20 @@ bool hasVisibleAlpha(const DibHeader& header)
     return header.hasAlpha && rows && anyAlphaSet(header, *rows);
 }
 
-Result<QImage> decodeDibPixels(const DibHeader& header, qint64 maxPixels, bool* cutShort)
+Result<QImage> decodeDibPixels(const DibHeader& header, const DecodeLimits& limits, bool* cutShort)
 {
     switch (header.compression) {
-    case DibCompression::Jpeg: return decodeEmbeddedImage(embeddedStream(header), "jpeg", maxPixels);
-    case DibCompression::Png: return decodeEmbeddedImage(embeddedStream(header), "png", maxPixels);
+    case DibCompression::Jpeg: return decodeEmbeddedImage(embeddedStream(header), "jpeg", limits.pixels);
+    case DibCompression::Png: return decodeEmbeddedImage(embeddedStream(header), "png", limits.pixels);
     case DibCompression::Huffman1D:
         return Error::withText(ErrInvalidPicture, QStringLiteral("Huffman-compressed bitmaps are not supported"));
     default: break;
     }
-    if (Status status = checkDimensions(header, maxPixels); !status)
+    if (Status status = checkDimensions(header, limits.pixels); !status)
         return status.error();
     if (isRle(header.compression))
-        return decodeRleImage(header);
-    return decodeUncompressed(header, cutShort);
+        return decodeRleImage(header, limits.decodeBands);
+    return decodeUncompressed(header, limits.decodeBands, cutShort);
 }
 
 } // namespace kestrel::picture

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Error.h"
+#include "picture/Limits.h"
 #include "picture/bmp/DibHeader.h"
 
 #include <QImage>
@@ -10,9 +11,9 @@ namespace kestrel::picture {
 // Decodes the pixels a header describes, straight into the paint-ready image: RGB32, or
 // premultiplied ARGB32 when the pixels carry alpha or some were left undefined (RLE skips,
 // rows missing from a file cut short: a file without one whole row is refused, and `cutShort`,
-// when given, tells whether rows were missing). The size is checked against `maxPixels` and the
-// data before anything is allocated.
-Result<QImage> decodeDibPixels(const DibHeader& header, qint64 maxPixels, bool* cutShort = nullptr);
+// when given, tells whether rows were missing). The size is checked against the pixel limit and the
+// data before anything is allocated; large pictures are decoded in bands of rows on several cores.
+Result<QImage> decodeDibPixels(const DibHeader& header, const DecodeLimits& limits, bool* cutShort = nullptr);
 
 // Whether a header's alpha channel shows: writers that leave it zero everywhere mean no alpha
 // at all, and the picture is then opaque, as browsers show it.

@@ -94,7 +94,7 @@ Result<QImage> decodeIconDib(QByteArrayView dib, QSize directorySize, const Deco
                                                        .arg(compressionName(header.compression)));
     fitToDirectory(header, directorySize);
     resolveAlpha(header);
-    Result<QImage> decoded = decodeDibPixels(header, limits.pixels, cutShort);
+    Result<QImage> decoded = decodeDibPixels(header, limits, cutShort);
     if (!decoded)
         return decoded;
     QImage image = std::move(decoded).value();

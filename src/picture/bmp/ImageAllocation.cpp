@@ -1,14 +1,10 @@
 #include "picture/bmp/ImageAllocation.h"
 
-#include <cstdlib>
-#include <sys/mman.h>
+#include "picture/LargeBuffer.h"
 
 namespace kestrel::picture {
 
 namespace {
-
-constexpr qint64 kHugePageSize = qint64(2) << 20;
-constexpr qint64 kHugePagesFrom = 4 * kHugePageSize; // below this the faults cost little
 
 void freeBuffer(void* buffer)
 {
@@ -20,18 +16,12 @@ void freeBuffer(void* buffer)
 QImage allocateImage(int width, int height, QImage::Format format)
 {
     const qint64 bytesPerLine = qint64(width) * 4;
-    const qint64 size = bytesPerLine * height;
-#ifdef MADV_HUGEPAGE
-    if (size >= kHugePagesFrom) {
-        const qint64 rounded = (size + kHugePageSize - 1) / kHugePageSize * kHugePageSize;
-        void* buffer = std::aligned_alloc(std::size_t(kHugePageSize), std::size_t(rounded));
-        if (!buffer)
-            return {};
-        ::madvise(buffer, std::size_t(rounded), MADV_HUGEPAGE); // only advice: fine if refused
-        return QImage(static_cast<uchar*>(buffer), width, height, bytesPerLine, format, freeBuffer, buffer);
-    }
-#endif
-    return QImage(width, height, format);
+    if (bytesPerLine * height < kLargeBufferBytes)
+        return QImage(width, height, format);
+    void* buffer = allocateLargeBuffer(bytesPerLine * height);
+    if (!buffer)
+        return {};
+    return QImage(static_cast<uchar*>(buffer), width, height, bytesPerLine, format, freeBuffer, buffer);
 }
 
 } // namespace kestrel::picture

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace kestrel::picture {
 
@@ -28,6 +29,14 @@ void fillAlternating(std::uint32_t* target, int count, std::uint32_t first, std:
         target[i] = first;
 }
 
+// Where a band's rows start in the data: the next code to read, and the place that the end of
+// line or delta being played when the band's first row was reached moves to.
+struct RleResume {
+    const uchar* next = nullptr;
+    qint64 toRow = 0;
+    qint64 toX = 0;
+};
+
 // Plays the data through a raw cursor: every code costs one bounds check on the input and one
 // on the row, however many pixels it writes; the kind of compression is fixed at compile time,
 // the current row's pixels are found once per row, and a failure leaves the loop by a flag.
@@ -36,13 +45,17 @@ class RlePlayer {
 public:
     RlePlayer(const DibHeader& header, PixelCanvas& canvas)
         : canvas_(canvas), next_(reinterpret_cast<const uchar*>(header.bits.data())), end_(next_ + header.bits.size()),
-          palette_(header.palette.data()), rowPixels_(canvas.height() > 0 ? canvas.storedRow(0) : nullptr)
+          palette_(header.palette.data()), rowPixels_(canvas.height() > 0 ? canvas.storedRow(0) : nullptr),
+          stopRow_(canvas.height())
     {
     }
 
     Result<RleOutcome> play();
+    Result<RleOutcome> findBandStarts(const RowBands& bands, std::vector<RleResume>& starts);
+    void playBand(const RowBands& bands, int band, const RleResume& start);
 
 private:
+    bool bandFinished() const { return row_ >= stopRow_ && stopRow_ < canvas_.height(); }
     bool step();
     bool run(int count, std::uint8_t value);
     bool literal(int stated);
@@ -65,18 +78,49 @@ private:
     std::uint32_t* rowPixels_; // of row_, while it is a row of the picture
     std::optional<Error> failure_;
     RleOutcome outcome_;
+    // A band's player draws the rows before stopRow_ alone; the first pass draws nothing and
+    // notes where each band starts.
+    qint64 stopRow_;
+    bool drawing_ = true;
+    const RowBands* bands_ = nullptr;
+    std::vector<RleResume>* starts_ = nullptr;
+    qint64 fillToRow_ = 0;
+    qint64 fillToX_ = 0;
 };
 
 template <DibCompression Kind>
 Result<RleOutcome> RlePlayer<Kind>::play()
 {
-    while (step()) {
+    // The last band reads on to the end of the data, so that codes past the last row are seen.
+    while (!bandFinished() && step()) {
     }
     if (failure_)
         return *failure_;
     // Data that stops without an end-of-bitmap code leaves the rest undefined, as that code would.
-    fillUndefinedUntil(canvas_.height(), 0);
+    // That fill carries over into every later band, so none of them draws what follows the end.
+    fillUndefinedUntil(stopRow_, 0);
     return outcome_;
+}
+
+template <DibCompression Kind>
+Result<RleOutcome> RlePlayer<Kind>::findBandStarts(const RowBands& bands, std::vector<RleResume>& starts)
+{
+    drawing_ = false;
+    bands_ = &bands;
+    starts_ = &starts;
+    starts.push_back({next_, 0, 0});
+    return play();
+}
+
+template <DibCompression Kind>
+void RlePlayer<Kind>::playBand(const RowBands& bands, int band, const RleResume& start)
+{
+    stopRow_ = bands.start(band + 1);
+    next_ = start.next;
+    moveToRow(bands.start(band));
+    fillUndefinedUntil(start.toRow, start.toX);
+    // The first pass played the same codes from the same place and found nothing wrong.
+    [[maybe_unused]] const Result<RleOutcome> replayed = play();
 }
 
 // One code; false once the data has ended or failed.
@@ -143,13 +187,16 @@ bool RlePlayer<Kind>::run(int count, std::uint8_t value)
     std::uint32_t* target = rowPixels_ + x_;
     x_ += count;
     if constexpr (Kind == DibCompression::Rle8) {
-        fillAlternating(target, count, palette_[value], palette_[value]);
+        if (drawing_)
+            fillAlternating(target, count, palette_[value], palette_[value]);
     } else if constexpr (Kind == DibCompression::Rle4) {
-        fillAlternating(target, count, palette_[value >> 4], palette_[value & 0x0F]);
+        if (drawing_)
+            fillAlternating(target, count, palette_[value >> 4], palette_[value & 0x0F]);
     } else {
         if (remaining() < 2)
             return failAt("run colour is cut short in");
-        std::fill_n(target, count, qRgb(next_[1], next_[0], value));
+        if (drawing_)
+            std::fill_n(target, count, qRgb(next_[1], next_[0], value));
         next_ += 2;
     }
     return true;
@@ -175,6 +222,8 @@ bool RlePlayer<Kind>::literal(int stated)
     next_ += bytes + bytes % 2;
     std::uint32_t* target = rowPixels_ + x_;
     x_ += count;
+    if (!drawing_)
+        return true;
     if constexpr (Kind == DibCompression::Rle8) {
         for (int i = 0; i < count; ++i)
             target[i] = palette_[stored[i]];
@@ -222,34 +271,54 @@ void RlePlayer<Kind>::moveToRow(qint64 row)
     x_ = 0;
     if (row_ < canvas_.height())
         rowPixels_ = canvas_.storedRow(row_);
+    if (starts_ && qsizetype(starts_->size()) < bands_->count() && row_ == bands_->start(int(starts_->size())))
+        starts_->push_back({next_, fillToRow_, fillToX_});
 }
 
 // Clears every pixel from the position reached up to (row, x), in storage order, and moves there.
 template <DibCompression Kind>
 void RlePlayer<Kind>::fillUndefinedUntil(qint64 row, qint64 x)
 {
-    while (row_ < row && row_ < canvas_.height()) {
+    fillToRow_ = row;
+    fillToX_ = x;
+    while (row_ < row && row_ < stopRow_) {
         if (x_ < canvas_.width()) {
-            std::fill(rowPixels_ + x_, rowPixels_ + canvas_.width(), kUndefined);
+            if (drawing_)
+                std::fill(rowPixels_ + x_, rowPixels_ + canvas_.width(), kUndefined);
             outcome_.leftUndefined = true;
         }
         moveToRow(row_ + 1);
     }
-    if (row_ < canvas_.height() && x_ < x) {
-        std::fill(rowPixels_ + x_, rowPixels_ + x, kUndefined);
+    if (row_ < stopRow_ && x_ < x) {
+        if (drawing_)
+            std::fill(rowPixels_ + x_, rowPixels_ + x, kUndefined);
         outcome_.leftUndefined = true;
     }
     x_ = std::max(x_, x);
 }
 
+// Every band is played from where the first pass found it starting, to the row where the next
+// one starts: each pixel is written by the band it belongs to, exactly as one pass writes it.
+template <DibCompression Kind>
+Result<RleOutcome> playInBands(const DibHeader& header, PixelCanvas& canvas, const RowBands& bands)
+{
+    if (bands.count() == 1)
+        return RlePlayer<Kind>(header, canvas).play();
+    std::vector<RleResume> starts;
+    const Result<RleOutcome> outcome = RlePlayer<Kind>(header, canvas).findBandStarts(bands, starts);
+    if (outcome)
+        bands.run([&](int band) { RlePlayer<Kind>(header, canvas).playBand(bands, band, starts[std::size_t(band)]); });
+    return outcome;
+}
+
 } // namespace
 
-Result<RleOutcome> decodeRle(const DibHeader& header, PixelCanvas& canvas)
+Result<RleOutcome> decodeRle(const DibHeader& header, PixelCanvas& canvas, const RowBands& bands)
 {
     switch (header.compression) {
-    case DibCompression::Rle8: return RlePlayer<DibCompression::Rle8>(header, canvas).play();
-    case DibCompression::Rle4: return RlePlayer<DibCompression::Rle4>(header, canvas).play();
-    default: return RlePlayer<DibCompression::Rle24>(header, canvas).play();
+    case DibCompression::Rle8: return playInBands<DibCompression::Rle8>(header, canvas, bands);
+    case DibCompression::Rle4: return playInBands<DibCompression::Rle4>(header, canvas, bands);
+    default: return playInBands<DibCompression::Rle24>(header, canvas, bands);
     }
 }
 

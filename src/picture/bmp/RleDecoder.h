@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "picture/bmp/DibHeader.h"
 #include "picture/bmp/PixelCanvas.h"
+#include "picture/bmp/RowBands.h"
 
 namespace kestrel::picture {
 
@@ -13,6 +14,8 @@ struct RleOutcome {
 // Plays RLE4, RLE8 or RLE24 data onto a premultiplied ARGB32 canvas. Pixels the data never
 // writes become transparent. A run or literal that passes the end of its row is cut at the row's
 // end; one after the last row, or a delta that leaves the picture, is an error that names the row.
-Result<RleOutcome> decodeRle(const DibHeader& header, PixelCanvas& canvas);
+// With more than one band, a first pass over the codes checks them all and finds where each
+// band's rows start; the bands are then played at once.
+Result<RleOutcome> decodeRle(const DibHeader& header, PixelCanvas& canvas, const RowBands& bands);
 
 } // namespace kestrel::picture

@@ -1,5 +1,5 @@
 #include "frame/MDIForm1.h"
-#include "frame/Zoom.h"
+#include "viewer/Zoom.h"
 #include "support/ProgramHarness.h"
 #include "viewer/ViewerType.h"
 

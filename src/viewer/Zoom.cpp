@@ -1,4 +1,4 @@
-#include "frame/Zoom.h"
+#include "viewer/Zoom.h"
 
 #include "platform/ImageControl.h"
 #include "platform/Twips.h"
