@@ -6,7 +6,7 @@
 // per open picture (640 x 480) is measured in fresh processes, one for each side.
 
 #include "frame/MDIForm1.h"
-#include "platform/MessageBox.h"
+#include "platform/design/MessageBox.h"
 #include "picture/Picture.h"
 #include "picture/bmp/BmpDecoder.h"
 #include "registry/ViewerRegistry.h"

@@ -4,8 +4,8 @@
 // pixel ratio.
 
 #include "viewer/Zoom.h"
-#include "platform/ImageControl.h"
-#include "platform/ScrollingClient.h"
+#include "platform/widgets/ImageControl.h"
+#include "platform/widgets/ScrollingClient.h"
 #include "support/PatternPicture.h"
 #include "support/RatioReport.h"
 

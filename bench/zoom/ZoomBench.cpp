@@ -2,8 +2,8 @@
 // own scaled drawImage of the same visible region (the floor), and the memory that zooming costs.
 
 #include "viewer/Zoom.h"
-#include "platform/ImageControl.h"
-#include "platform/Twips.h"
+#include "platform/widgets/ImageControl.h"
+#include "platform/design/Twips.h"
 #include "support/PatternPicture.h"
 #include "support/RatioReport.h"
 

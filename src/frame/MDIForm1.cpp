@@ -2,10 +2,10 @@
 
 #include "frame/About.h"
 #include "frame/PictureInfo.h"
-#include "platform/Environment.h"
-#include "platform/FileDrop.h"
-#include "platform/MessageBox.h"
-#include "platform/Twips.h"
+#include "platform/design/Environment.h"
+#include "platform/system/FileDrop.h"
+#include "platform/design/MessageBox.h"
+#include "platform/design/Twips.h"
 #include "registry/ViewerRegistry.h"
 #include "viewer/ViewerType.h"
 

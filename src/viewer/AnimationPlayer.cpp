@@ -1,6 +1,6 @@
 #include "viewer/AnimationPlayer.h"
 
-#include "platform/ImageControl.h"
+#include "platform/widgets/ImageControl.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "viewer/CopyPicture.h"
 
-#include "platform/ImageControl.h"
+#include "platform/widgets/ImageControl.h"
 
 #include <QClipboard>
 #include <QFile>

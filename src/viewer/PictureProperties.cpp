@@ -1,9 +1,9 @@
 #include "viewer/PictureProperties.h"
 
 #include "picture/Loader.h"
-#include "platform/ImageControl.h"
-#include "platform/MessageBox.h"
-#include "platform/PathRules.h"
+#include "platform/design/MessageBox.h"
+#include "platform/system/PathRules.h"
+#include "platform/widgets/ImageControl.h"
 
 #include <QFileInfo>
 
