@@ -3,11 +3,11 @@
 // (a scaled copy of the picture would be tens of MiB). Set QT_SCALE_FACTOR for another device
 // pixel ratio.
 
-#include "viewer/Zoom.h"
 #include "platform/widgets/ImageControl.h"
 #include "platform/widgets/ScrollingClient.h"
 #include "support/PatternPicture.h"
 #include "support/RatioReport.h"
+#include "viewer/Zoom.h"
 
 #include <QApplication>
 #include <QPaintEvent>

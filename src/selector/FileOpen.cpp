@@ -3,8 +3,8 @@
 #include "base/NativeName.h"
 #include "platform/design/Environment.h"
 #include "platform/design/MessageBox.h"
-#include "platform/system/PathRules.h"
 #include "platform/design/Twips.h"
+#include "platform/system/PathRules.h"
 
 #include <QDialog>
 #include <QIcon>

@@ -4,6 +4,7 @@
 #include "platform/design/MenuText.h"
 #include "platform/design/MessageBox.h"
 #include "platform/design/Twips.h"
+#include "platform/widgets/Keys.h"
 #include "platform/widgets/ScrollingClient.h"
 #include "viewer/CopyPicture.h"
 #include "viewer/EditWithPaint.h"
@@ -138,50 +139,31 @@ bool ViewerType::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (event->type() == QEvent::KeyPress && client_ && watched == client_) {
-        const auto& key = *static_cast<QKeyEvent*>(event);
-        return commandKey(key) || zoomKey(key);
+        return pictureKey(*static_cast<QKeyEvent*>(event));
     }
     return MdiChildForm::eventFilter(watched, event);
 }
 
 // "+" and "-" are the zoom buttons' own commands; "0" and "F" set the natural and the fitting
-// size. Any other key goes on to the scrolling.
-bool ViewerType::zoomKey(const QKeyEvent& key)
+// size; the others are the viewer's own commands, whose menu items show no key. Any other key
+// goes on to the scrolling.
+bool ViewerType::pictureKey(const QKeyEvent& key)
 {
-    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    const std::optional<KeyCommand> command = keyCommandOf(key);
+    if (!command)
         return false;
-    switch (key.key()) {
-    case Qt::Key_Plus: ZoomIn(); return true;
-    case Qt::Key_Minus: ZoomOut(); return true;
-    case Qt::Key_0: Image1->SetStretch(false); return true;
-    case Qt::Key_F: FitImage(*Image1, client_->ClientSize()); return true;
+    switch (*command) {
+    case KeyCommand::ZoomIn: ZoomIn(); return true;
+    case KeyCommand::ZoomOut: ZoomOut(); return true;
+    case KeyCommand::NaturalSize: Image1->SetStretch(false); return true;
+    case KeyCommand::FitToWindow: FitImage(*Image1, client_->ClientSize()); return true;
+    case KeyCommand::Copy: FileCopy_Click(); return true;
+    case KeyCommand::Properties: FileProperties_Click(); return true;
+    case KeyCommand::NextEntry: StepEntry(1); return true;
+    case KeyCommand::PreviousEntry: StepEntry(-1); return true;
+    case KeyCommand::NextBackdrop: NextBackdrop(); return true;
     default: return false;
     }
-}
-
-// The keys of the viewer's own commands; their menu items show none.
-bool ViewerType::commandKey(const QKeyEvent& key)
-{
-    struct CommandKey {
-        QKeyCombination keys;
-        void (*command)(ViewerType&);
-    };
-    static const CommandKey kCommandKeys[] = {
-        {Qt::CTRL | Qt::Key_C, [](ViewerType& viewer) { viewer.FileCopy_Click(); }},
-        {Qt::ALT | Qt::Key_Return, [](ViewerType& viewer) { viewer.FileProperties_Click(); }},
-        {Qt::ALT | Qt::Key_Enter, [](ViewerType& viewer) { viewer.FileProperties_Click(); }},
-        {Qt::CTRL | Qt::Key_PageDown, [](ViewerType& viewer) { viewer.StepEntry(1); }},
-        {Qt::CTRL | Qt::Key_PageUp, [](ViewerType& viewer) { viewer.StepEntry(-1); }},
-        {QKeyCombination(Qt::Key_B), [](ViewerType& viewer) { viewer.NextBackdrop(); }},
-    };
-    const QKeyCombination pressed(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key()));
-    for (const CommandKey& entry : kCommandKeys) {
-        if (entry.keys == pressed) {
-            entry.command(*this);
-            return true;
-        }
-    }
-    return false;
 }
 
 // One zoom step a notch, the picture point under the pointer staying where it is.

@@ -86,8 +86,7 @@ private:
     void createFileMenu(QWidget* owner);
     void createWindowMenu(QWidget* owner);
     void rebuildWindowList();
-    bool zoomKey(const QKeyEvent& key);
-    bool commandKey(const QKeyEvent& key);
+    bool pictureKey(const QKeyEvent& key);
     void followPointer(std::optional<QPoint> pixel);
     void zoomAtPointer(int notches, QPoint position);
     void reloadPicture();

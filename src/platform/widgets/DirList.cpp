@@ -2,8 +2,8 @@
 
 #include "base/NativeName.h"
 #include "platform/design/Environment.h"
-#include "platform/system/PathRules.h"
 #include "platform/system/Directories.h"
+#include "platform/system/PathRules.h"
 #include "platform/system/Volumes.h"
 
 #include <QMouseEvent>

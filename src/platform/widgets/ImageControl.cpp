@@ -1,7 +1,7 @@
 #include "platform/widgets/ImageControl.h"
 
-#include "platform/rendering/DevicePixels.h"
 #include "platform/design/Twips.h"
+#include "platform/rendering/DevicePixels.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

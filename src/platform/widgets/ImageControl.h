@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/rendering/MetafileRendering.h"
 #include "picture/Picture.h"
+#include "platform/rendering/MetafileRendering.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,5 +1,6 @@
 #include "platform/widgets/MdiWorkspace.h"
 
+#include "platform/widgets/Keys.h"
 #include "platform/widgets/MdiArrange.h"
 
 #include <QApplication>
@@ -52,8 +53,8 @@ MdiWorkspace::MdiWorkspace(QWidget* parent) : QAbstractScrollArea(parent), backg
     // all; the children keep their own state instead.
     viewport()->installEventFilter(this);
     // Ctrl+Tab and Ctrl+Shift+Tab step through the children in the order they were opened.
-    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this, [this] { activateNeighbour(1); });
-    new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this, [this] { activateNeighbour(-1); });
+    new QShortcut(shortcutOf(KeyCommand::NextChild), this, [this] { activateNeighbour(1); });
+    new QShortcut(shortcutOf(KeyCommand::PreviousChild), this, [this] { activateNeighbour(-1); });
 }
 
 // The children outlive this part of the workspace: they go with the viewport, after it.

@@ -1,5 +1,7 @@
 #include "platform/widgets/ScrollingClient.h"
 
+#include "platform/widgets/Keys.h"
+
 #include <QChildEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -64,10 +66,10 @@ void ScrollingClient::fitCanvasToControls()
 
 void ScrollingClient::keyPressEvent(QKeyEvent* event)
 {
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain && event->key() == Qt::Key_Home) {
+    const std::optional<KeyCommand> command = keyCommandOf(*event);
+    if (command == KeyCommand::ScrollToTopLeft) {
         ScrollTo(QPoint(horizontalScrollBar()->minimum(), verticalScrollBar()->minimum()));
-    } else if (plain && event->key() == Qt::Key_End) {
+    } else if (command == KeyCommand::ScrollToBottomRight) {
         ScrollTo(QPoint(horizontalScrollBar()->maximum(), verticalScrollBar()->maximum()));
     } else {
         QScrollArea::keyPressEvent(event);

@@ -1,7 +1,7 @@
+#include "platform/system/Volumes.h"
 #include "platform/widgets/DirList.h"
 #include "platform/widgets/DriveList.h"
 #include "platform/widgets/FileList.h"
-#include "platform/system/Volumes.h"
 
 #include <QApplication>
 #include <QDir>
