@@ -16,6 +16,7 @@ QString kindName(StoredFormat::Kind kind)
     case StoredFormat::Cursor: return QStringLiteral("cursor");
     case StoredFormat::Metafile: return QStringLiteral("metafile");
     case StoredFormat::EnhancedMetafile: return QStringLiteral("enhanced metafile");
+    case StoredFormat::AnimatedCursor: return QStringLiteral("animated cursor");
     }
     return {};
 }

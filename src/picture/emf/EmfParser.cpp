@@ -127,6 +127,7 @@ void walkRecords(QByteArrayView bytes, qsizetype start, ParsedEmf& emf, qint64 b
         const qsizetype offset = reader.position();
         const std::uint32_t type = reader.u32().value_or(0);
         const std::uint32_t size = reader.u32().value_or(0);
+        ++emf.walkedRecords;
         if (type == EMR_EOF)
             return;
         if (QString damage = recordDamage(offset, type, size, bytes.size()); !damage.isEmpty())
@@ -155,6 +156,7 @@ Result<ParsedEmf> parseEmf(QByteArrayView bytes, qint64 bitmapPixels)
         return header.error();
     ParsedEmf emf;
     emf.header = header.value();
+    emf.walkedRecords = 1; // the header
     walkRecords(bytes, qsizetype(Fields(bytes.sliced(4)).u32()), emf, bitmapPixels);
     return emf;
 }
