@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QRectF>
 #include <QSize>
+#include <QString>
 
 #include <memory>
 #include <optional>
@@ -25,11 +26,11 @@ public:
     virtual void play(QPainter& painter, const QRectF& target, std::stop_token stop) const = 0;
 };
 
-// What a picture file held, as the viewer names it: the kind, and for a raster the bits per
-// pixel it was stored with (0 when the file does not say).
+// What a picture file held, as the viewer names it: the kind its format's row names ("bitmap",
+// "cursor"), and for a raster the bits per pixel it was stored with (0 when the file does not
+// say). A picture made in memory is a "bitmap" or a "metafile".
 struct StoredFormat {
-    enum Kind { Bitmap, Icon, Cursor, Metafile };
-    Kind kind = Bitmap;
+    QString kind;
     int bitsPerPixel = 0;
 };
 
@@ -47,7 +48,9 @@ public:
     const QImage& image() const { return image_; }
     std::optional<QPoint> hotspot() const { return hotspot_; }
     const StoredFormat& storedFormat() const { return storedFormat_; }
-    void setStoredFormat(StoredFormat format) { storedFormat_ = format; }
+    // The decoder states the depth from the header it decoded by; the loader names the kind.
+    void setStoredBitsPerPixel(int bitsPerPixel) { storedFormat_.bitsPerPixel = bitsPerPixel; }
+    void setStoredKind(const QString& kind) { storedFormat_.kind = kind; }
     // The file ended before the last row of the pixels it describes; what was there is shown.
     // A file caught while it is being written looks like this.
     bool isCutShort() const { return cutShort_; }

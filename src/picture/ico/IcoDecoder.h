@@ -26,7 +26,12 @@ struct IconDirectory {
     std::vector<IconDirEntry> entries;
 };
 
-// An .ico or .cur file: the largest entry, then the deepest. A cursor keeps its hotspot.
+// Whether the file starts as an icon directory (type 1) or a cursor directory (type 2) does.
+bool hasIconSignature(QByteArrayView fileBytes);
+bool hasCursorSignature(QByteArrayView fileBytes);
+
+// An .ico or .cur file: the largest entry, then the deepest. A cursor keeps its hotspot; the
+// picture carries the depth the shown entry's header states.
 Result<Picture> decodeIcon(QByteArrayView fileBytes, const DecodeLimits& limits);
 
 // The directory, checked to lie inside the file.
