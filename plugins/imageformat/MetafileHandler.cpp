@@ -2,6 +2,7 @@
 
 #include "picture/Limits.h"
 #include "picture/Loader.h"
+#include "picture/wmf/WmfDecoder.h"
 
 #include <QIODevice>
 #include <QImage>

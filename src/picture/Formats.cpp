@@ -1,8 +1,11 @@
 #include "picture/Formats.h"
 
 #include "picture/bmp/BmpDecoder.h"
+#include "picture/bmp/BmpProperties.h"
 #include "picture/ico/IcoDecoder.h"
+#include "picture/ico/IcoProperties.h"
 #include "picture/wmf/WmfDecoder.h"
+#include "picture/wmf/WmfProperties.h"
 
 #include <QFileInfo>
 
@@ -25,11 +28,13 @@ Result<Picture> decodeIconFile(QByteArrayView bytes, const DecodeLimits& limits,
 // Adding a format: its decoder folder, its fuzz target and its row here (see the README's
 // Layout for what the desktop must be told).
 constexpr PictureFormat kFormats[] = {
-    {"bitmap", hasBitmapSignature, decodeBitmapFile, {{{"bmp", "Bitmap Files"}, {"dib", "DIB Files"}}},
+    {"bitmap", hasBitmapSignature, decodeBitmapFile, describeBitmap, {{{"bmp", "Bitmap Files"}, {"dib", "DIB Files"}}},
      "image/bmp;image/x-bmp;image/x-ms-bmp;"},
-    {"icon", hasIconSignature, decodeIconFile, {{{"ico", "Icon Files"}}}, "image/vnd.microsoft.icon;image/x-icon;"},
-    {"cursor", hasCursorSignature, decodeIconFile, {{{"cur", "Cursor Files"}}}, "image/x-win-bitmap;"},
-    {"metafile", hasWmfSignature, decodeWmf, {{{"wmf", "Metafiles"}}}, "image/wmf;image/x-wmf;application/x-msmetafile;"},
+    {"icon", hasIconSignature, decodeIconFile, describeIcon, {{{"ico", "Icon Files"}}},
+     "image/vnd.microsoft.icon;image/x-icon;"},
+    {"cursor", hasCursorSignature, decodeIconFile, describeIcon, {{{"cur", "Cursor Files"}}}, "image/x-win-bitmap;"},
+    {"metafile", hasWmfSignature, decodeWmf, describeWmf, {{{"wmf", "Metafiles"}}},
+     "image/wmf;image/x-wmf;application/x-msmetafile;"},
 };
 
 // Each extension of each format, in table order.

@@ -29,6 +29,8 @@ struct PictureFormat {
     // A metafile's natural size is its frame at `metafileDpi`; a decoder states the depth it
     // read from the same headers it decoded by.
     Result<Picture> (*decode)(QByteArrayView bytes, const DecodeLimits& limits, double metafileDpi);
+    // What the file's headers hold, one "Name: value" line each, for the Properties.
+    QStringList (*describe)(QByteArrayView bytes);
     std::array<FormatExtension, 3> extensions;
     // As the desktop entry lists them, each followed by ";".
     const char* mimeTypes;

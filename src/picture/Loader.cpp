@@ -3,6 +3,7 @@
 #include "picture/Formats.h"
 #include "picture/PictureFile.h"
 #include "picture/PictureMemory.h"
+#include "picture/ico/IcoDecoder.h"
 
 #include <new>
 
@@ -10,11 +11,31 @@ namespace kestrel::picture {
 
 namespace {
 
+// The picture's kind, as the row of its format names it.
+Result<Picture> named(Result<Picture> picture, const PictureFormat& format)
+{
+    if (picture)
+        picture.value().setStoredKind(QLatin1String(format.kindName));
+    return picture;
+}
+
+Result<Picture> decodeChosenEntry(QByteArrayView bytes, int entry, const DecodeLimits& limits)
+{
+    if (!hasIconSignature(bytes) && !hasCursorSignature(bytes))
+        return Error::withText(ErrInvalidPicture, QStringLiteral("the file is no longer an icon or cursor"));
+    const Result<IconDirectory> directory = readIconDirectory(bytes);
+    if (!directory)
+        return directory.error();
+    if (entry < 0 || std::size_t(entry) >= directory->entries.size())
+        return Error::withText(ErrCorruptPicture, QStringLiteral("the file has no entry %1").arg(entry + 1));
+    return named(decodeIconEntry(bytes, directory.value(), std::size_t(entry), limits), *recogniseFormat(bytes, {}));
+}
+
 // A picture takes its pixels of the budget. A metafile takes none: what it is played into is the
 // size of the screen, not its own.
 Result<Picture> heldInMemory(Picture picture)
 {
-    std::shared_ptr<const PictureMemoryHold> hold = holdPictureMemory(picture.image().sizeInBytes());
+    std::shared_ptr<const PictureMemoryHold> hold = holdPictureMemory(picture.pixelBytes());
     if (!hold)
         return notEnoughMemory(picture.naturalSize().width(), picture.naturalSize().height());
     picture.holdMemory(std::move(hold));
@@ -41,10 +62,7 @@ Result<Picture> decodeBytes(QByteArrayView bytes, const QString& fileName, const
     const PictureFormat* format = recogniseFormat(bytes, fileName);
     if (!format)
         return Error::withText(ErrInvalidPicture, QStringLiteral("the file is not a %1").arg(pictureKindsInWords()));
-    Result<Picture> picture = format->decode(bytes, limits, metafileDpi);
-    if (picture)
-        picture.value().setStoredKind(QLatin1String(format->kindName));
-    return picture;
+    return named(format->decode(bytes, limits, metafileDpi), *format);
 }
 
 } // namespace
@@ -55,19 +73,55 @@ Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, con
     return reportingExhaustion([&] { return decodeBytes(bytes, fileName, limits, metafileDpi); });
 }
 
-Result<Picture> loadPicture(const QString& path, const DecodeLimits& limits, double metafileDpi)
+namespace {
+
+// Reads the file and decodes its bytes with `decode`; the picture takes its share of the budget.
+template <typename Decode>
+Result<Picture> loadDecoded(const QString& path, const DecodeLimits& limits, Decode decode)
 {
-    if (path.isEmpty())
-        return Error::fromNumber(ErrFileNotFound);
     return reportingExhaustion([&]() -> Result<Picture> {
         const Result<FileBytes> bytes = readPictureFile(path, limits.fileBytes);
         if (!bytes)
             return bytes.error();
-        Result<Picture> picture = decodeBytes(bytes.value().view(), path, limits, metafileDpi);
+        Result<Picture> picture = decode(bytes.value().view());
         if (!picture)
             return picture;
         return heldInMemory(std::move(picture).value());
     });
+}
+
+} // namespace
+
+Result<Picture> loadPicture(const QString& path, const DecodeLimits& limits, double metafileDpi)
+{
+    if (path.isEmpty())
+        return Error::fromNumber(ErrFileNotFound);
+    return loadDecoded(path, limits, [&](QByteArrayView bytes) { return decodeBytes(bytes, path, limits, metafileDpi); });
+}
+
+Result<Picture> loadPictureEntry(const QString& path, int entry, const DecodeLimits& limits)
+{
+    return loadDecoded(path, limits, [&](QByteArrayView bytes) { return decodeChosenEntry(bytes, entry, limits); });
+}
+
+QStringList describePicture(QByteArrayView bytes, const QString& fileName)
+{
+    const PictureFormat* format = recogniseFormat(bytes, fileName);
+    if (!format)
+        return {QStringLiteral("Kind: not a %1").arg(pictureKindsInWords())};
+    return format->describe(bytes);
+}
+
+Result<QStringList> describePictureFile(const QString& path, const DecodeLimits& limits)
+{
+    try {
+        const Result<FileBytes> bytes = readPictureFile(path, limits.fileBytes);
+        if (!bytes)
+            return bytes.error();
+        return describePicture(bytes.value().view(), path);
+    } catch (const std::bad_alloc&) {
+        return Error::fromNumber(ErrOutOfMemory);
+    }
 }
 
 } // namespace kestrel::picture

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 class QPainter;
 
@@ -28,10 +29,28 @@ public:
 
 // What a picture file held, as the viewer names it: the kind its format's row names ("bitmap",
 // "cursor"), and for a raster the bits per pixel it was stored with (0 when the file does not
-// say). A picture made in memory is a "bitmap" or a "metafile".
+// say). A picture made in memory is a "bitmap", a "metafile" or an "animated cursor". A file of
+// several pictures (an icon's entries) says which one this is, 0 upward in the file's own order.
 struct StoredFormat {
     QString kind;
     int bitsPerPixel = 0;
+    int entry = 0;
+    int entryCount = 1;
+};
+
+// An animated cursor's frames, each decoded once, and the order they show in: each step shows
+// one frame for a number of jiffies (1/60 s).
+struct Animation {
+    struct Frame {
+        QImage image;
+        std::optional<QPoint> hotspot;
+    };
+    struct Step {
+        std::size_t frame = 0;
+        int jiffies = 1;
+    };
+    std::vector<Frame> frames;
+    std::vector<Step> steps;
 };
 
 // A decoded picture: its natural size in pixels and either a raster image in a paint-ready
@@ -41,15 +60,23 @@ public:
     Picture() = default;
     static Picture fromImage(QImage image, std::optional<QPoint> hotspot = std::nullopt);
     static Picture fromMetafile(std::shared_ptr<const Metafile> metafile, QSize naturalSize);
+    // Shows the animation's first step; atFrame() gives the others.
+    static Picture fromAnimation(std::shared_ptr<const Animation> animation);
 
     bool isNull() const { return naturalSize_.isEmpty() && !metafile_; }
     QSize naturalSize() const { return naturalSize_; }
     bool isMetafile() const { return metafile_ != nullptr; }
     const QImage& image() const { return image_; }
     std::optional<QPoint> hotspot() const { return hotspot_; }
+    const std::shared_ptr<const Animation>& animation() const { return animation_; }
+    // The same animated picture showing another of its frames.
+    Picture atFrame(std::size_t frame) const;
+    // What the decoded pixels take: every frame of an animation.
+    qint64 pixelBytes() const;
     const StoredFormat& storedFormat() const { return storedFormat_; }
-    // The decoder states the depth from the header it decoded by; the loader names the kind.
-    void setStoredBitsPerPixel(int bitsPerPixel) { storedFormat_.bitsPerPixel = bitsPerPixel; }
+    // A decoder states the depth from the header it decoded by and leaves the kind to the loader,
+    // which names it from the format's row.
+    void setStoredFormat(StoredFormat format) { storedFormat_ = std::move(format); }
     void setStoredKind(const QString& kind) { storedFormat_.kind = kind; }
     // The file ended before the last row of the pixels it describes; what was there is shown.
     // A file caught while it is being written looks like this.
@@ -69,6 +96,7 @@ private:
     QSize naturalSize_;
     QImage image_;
     std::shared_ptr<const Metafile> metafile_;
+    std::shared_ptr<const Animation> animation_;
     std::optional<QPoint> hotspot_;
     StoredFormat storedFormat_;
     bool cutShort_ = false;

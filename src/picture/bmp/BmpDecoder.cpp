@@ -71,7 +71,7 @@ Result<Picture> decodeBitmapPicture(QByteArrayView fileBytes, const DecodeLimits
         return image.error();
     Picture picture = Picture::fromImage(std::move(image).value());
     picture.setCutShort(facts.cutShort);
-    picture.setStoredBitsPerPixel(facts.bitsPerPixel);
+    picture.setStoredFormat({QString(), facts.bitsPerPixel});
     return picture;
 }
 

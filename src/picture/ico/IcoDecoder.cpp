@@ -35,13 +35,6 @@ IconDirEntry readEntry(ByteReader& reader)
     return entry;
 }
 
-// Size and depth of an entry as its own image header states them, for choosing the entry to
-// show; the directory is the fallback when the header cannot be read.
-struct EntryShape {
-    qint64 pixels = 0;
-    int depth = 0;
-};
-
 EntryShape shapeFromPng(QByteArrayView png)
 {
     const std::optional<PngHeader> header = readPngHeader(png);
@@ -60,20 +53,6 @@ EntryShape shapeFromDib(QByteArrayView dib)
         return {};
     // Two 32-bit sides: their product fits in 63 bits.
     return {header->width * (header->height / 2), header->bitCount};
-}
-
-EntryShape entryShape(QByteArrayView fileBytes, const IconDirectory& directory, const IconDirEntry& entry)
-{
-    EntryShape shape;
-    if (entry.imageOffset < std::uint64_t(fileBytes.size())) {
-        const QByteArrayView data = fileBytes.sliced(entry.imageOffset);
-        shape = isPngStream(data) ? shapeFromPng(data) : shapeFromDib(data);
-    }
-    if (shape.pixels == 0)
-        shape.pixels = qint64(entry.width) * entry.height;
-    if (shape.depth == 0 && !directory.isCursor)
-        shape.depth = entry.bitCount;
-    return shape;
 }
 
 // Entry indexes, the one to show first: the largest, then the deepest, then the first stored.
@@ -115,6 +94,20 @@ bool hasIconSignature(QByteArrayView fileBytes) { return hasDirectoryType(fileBy
 
 bool hasCursorSignature(QByteArrayView fileBytes) { return hasDirectoryType(fileBytes, kCursorType); }
 
+EntryShape entryShape(QByteArrayView fileBytes, const IconDirectory& directory, const IconDirEntry& entry)
+{
+    EntryShape shape;
+    if (entry.imageOffset < std::uint64_t(fileBytes.size())) {
+        const QByteArrayView data = fileBytes.sliced(entry.imageOffset);
+        shape = isPngStream(data) ? shapeFromPng(data) : shapeFromDib(data);
+    }
+    if (shape.pixels == 0)
+        shape.pixels = qint64(entry.width) * entry.height;
+    if (shape.depth == 0 && !directory.isCursor)
+        shape.depth = entry.bitCount;
+    return shape;
+}
+
 Result<IconDirectory> readIconDirectory(QByteArrayView fileBytes)
 {
     ByteReader reader(fileBytes);
@@ -154,7 +147,7 @@ Result<Picture> decodeIconEntry(QByteArrayView fileBytes, const IconDirectory& d
         hotspot = QPoint(entry.planes, entry.bitCount);
     Picture picture = Picture::fromImage(std::move(image).value(), hotspot);
     picture.setCutShort(facts.cutShort);
-    picture.setStoredBitsPerPixel(facts.bitsPerPixel);
+    picture.setStoredFormat({QString(), facts.bitsPerPixel, int(index), int(directory.entries.size())});
     return picture;
 }
 

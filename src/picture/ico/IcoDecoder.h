@@ -30,6 +30,14 @@ struct IconDirectory {
 bool hasIconSignature(QByteArrayView fileBytes);
 bool hasCursorSignature(QByteArrayView fileBytes);
 
+// Size and depth of an entry as its own image header states them; the directory is the fallback
+// when the header cannot be read.
+struct EntryShape {
+    qint64 pixels = 0;
+    int depth = 0;
+};
+EntryShape entryShape(QByteArrayView fileBytes, const IconDirectory& directory, const IconDirEntry& entry);
+
 // An .ico or .cur file: the largest entry, then the deepest. A cursor keeps its hotspot; the
 // picture carries the depth the shown entry's header states.
 Result<Picture> decodeIcon(QByteArrayView fileBytes, const DecodeLimits& limits);
@@ -37,7 +45,7 @@ Result<Picture> decodeIcon(QByteArrayView fileBytes, const DecodeLimits& limits)
 // The directory, checked to lie inside the file.
 Result<IconDirectory> readIconDirectory(QByteArrayView fileBytes);
 
-// One entry of the directory, in BMP or PNG form.
+// One entry of the directory, in BMP or PNG form; its stored format names the kind and the entry.
 Result<Picture> decodeIconEntry(QByteArrayView fileBytes, const IconDirectory& directory, std::size_t index,
                                 const DecodeLimits& limits);
 
