@@ -1,5 +1,7 @@
 #include "frame/CommandLine.h"
+#include "frame/LaterStarts.h"
 #include "frame/MDIForm1.h"
+#include "platform/instance/FrameDoor.h"
 #include "registry/ViewerRegistry.h"
 
 #include <QApplication>
@@ -28,6 +30,11 @@ int main(int argc, char** argv)
     const StartRequest request = parseCommandLine(QApplication::arguments());
     if (request.exitStatus)
         return *request.exitStatus;
+    // One frame for every start of this user on this display: a later start hands its files over.
+    kestrel::FrameDoor door;
+    if (door.handOverOrOpen(request.files))
+        return 0;
+    QObject::connect(&door, &kestrel::FrameDoor::pathsArrived, &openFilesOfLaterStart);
     MDIForm1& frame = MDIForm1::instance();
     ViewerRegistry::AttachFrame(frame);
     frame.Show();

@@ -20,6 +20,7 @@ packages=(
   fonts-urw-base35 fonts-droid-fallback   # metafile fonts: Arial, Times, Courier and Symbol substitutes, CJK
   fonts-symbola                     # the characters of the Wingdings and Webdings symbol fonts
   desktop-file-utils appstream      # the install test validates the desktop entry and metainfo
+  dbus-daemon libglib2.0-bin        # a session bus of a test's own (dbus-run-session) and gdbus to call it
 )
 
 missing=()

@@ -6,9 +6,9 @@
 // per open picture (640 x 480) is measured in fresh processes, one for each side.
 
 #include "frame/MDIForm1.h"
-#include "platform/MessageBox.h"
 #include "picture/Picture.h"
 #include "picture/bmp/BmpDecoder.h"
+#include "platform/design/MessageBox.h"
 #include "registry/ViewerRegistry.h"
 #include "selector/FileOpen.h"
 #include "support/RatioReport.h"

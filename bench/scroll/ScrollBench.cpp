@@ -5,12 +5,12 @@
 // screen, beside playing the strip it brings into view alone, and beside playing the whole view
 // again as a step used to. Set QT_SCALE_FACTOR for another device pixel ratio.
 
-#include "viewer/Zoom.h"
 #include "picture/Loader.h"
-#include "platform/ImageControl.h"
-#include "platform/ScrollingClient.h"
+#include "platform/widgets/ImageControl.h"
+#include "platform/widgets/ScrollingClient.h"
 #include "support/PatternPicture.h"
 #include "support/RatioReport.h"
+#include "viewer/Zoom.h"
 
 #include <QApplication>
 #include <QPaintEvent>

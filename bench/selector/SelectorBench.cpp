@@ -2,7 +2,7 @@
 // file list there, beside a plain QListWidget filled with the same names by QDir. Both sides are
 // shown and painted before the clock stops.
 
-#include "platform/MessageBox.h"
+#include "platform/design/MessageBox.h"
 #include "selector/FileOpen.h"
 #include "support/RatioReport.h"
 

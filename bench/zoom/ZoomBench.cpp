@@ -1,11 +1,11 @@
 // Painting an 800 x 600 viewer of a 640 x 480 bitmap after 1, 16 and 256 Zoom Ins, beside Qt's
 // own scaled drawImage of the same visible region (the floor), and the memory that zooming costs.
 
-#include "viewer/Zoom.h"
-#include "platform/ImageControl.h"
-#include "platform/Twips.h"
+#include "platform/design/Twips.h"
+#include "platform/widgets/ImageControl.h"
 #include "support/PatternPicture.h"
 #include "support/RatioReport.h"
+#include "viewer/Zoom.h"
 
 #include <QApplication>
 #include <QPainter>

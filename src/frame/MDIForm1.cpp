@@ -2,10 +2,11 @@
 
 #include "frame/About.h"
 #include "frame/PictureInfo.h"
-#include "platform/Environment.h"
-#include "platform/FileDrop.h"
-#include "platform/MessageBox.h"
-#include "platform/Twips.h"
+#include "platform/design/Environment.h"
+#include "platform/design/MessageBox.h"
+#include "platform/design/Twips.h"
+#include "platform/system/FileDrop.h"
+#include "platform/widgets/Keys.h"
 #include "registry/ViewerRegistry.h"
 #include "viewer/ViewerType.h"
 
@@ -195,7 +196,7 @@ void MDIForm1::connectHandlers(QWidget* window)
     connect(FileExit, &QAction::triggered, this, &MDIForm1::FileExit_Click);
     auto* drop = new FileDropTarget(window);
     connect(drop, &FileDropTarget::filesDropped, this, &MDIForm1::openDroppedFiles);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    auto* escape = new QShortcut(shortcutOf(KeyCommand::Quit), window);
     connect(escape, &QShortcut::activated, this, &MDIForm1::quitUnlessViewerHasKeyboard);
     connect(this, &MdiFrameForm::ActiveChildChanged, PictureInfo, [this] { followActiveViewer(); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MdiFrame.h"
+#include "platform/widgets/MdiFrame.h"
 
 #include <QAction>
 #include <QLabel>

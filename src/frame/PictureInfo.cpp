@@ -1,6 +1,6 @@
 #include "frame/PictureInfo.h"
 
-#include "platform/ImageControl.h"
+#include "platform/widgets/ImageControl.h"
 
 #include <cmath>
 

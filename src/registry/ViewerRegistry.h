@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Error.h"
-#include "platform/Flag.h"
+#include "platform/design/Flag.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "selector/FileOpen.h"
 
 #include "base/NativeName.h"
-#include "platform/Environment.h"
-#include "platform/MessageBox.h"
-#include "platform/PathRules.h"
-#include "platform/Twips.h"
+#include "platform/design/Environment.h"
+#include "platform/design/MessageBox.h"
+#include "platform/design/Twips.h"
+#include "platform/system/PathRules.h"
 
 #include <QDialog>
 #include <QIcon>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/DirList.h"
-#include "platform/DriveList.h"
-#include "platform/FileList.h"
-#include "platform/Flag.h"
-#include "platform/Form.h"
+#include "platform/design/Flag.h"
+#include "platform/design/Form.h"
+#include "platform/widgets/DirList.h"
+#include "platform/widgets/DriveList.h"
+#include "platform/widgets/FileList.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "viewer/EditWithPaint.h"
 
-#include "platform/MessageBox.h"
-#include "platform/Process.h"
+#include "platform/design/MessageBox.h"
+#include "platform/system/Process.h"
 #include "viewer/ViewerType.h"
 
 using namespace kestrel;

@@ -1,7 +1,7 @@
 #include "viewer/PictureFile.h"
 
 #include "picture/Loader.h"
-#include "platform/Twips.h"
+#include "platform/design/Twips.h"
 
 using namespace kestrel;
 

@@ -1,9 +1,10 @@
 #include "viewer/ViewerType.h"
 
-#include "platform/Environment.h"
-#include "platform/MenuText.h"
-#include "platform/ScrollingClient.h"
-#include "platform/Twips.h"
+#include "platform/design/Environment.h"
+#include "platform/design/MenuText.h"
+#include "platform/design/Twips.h"
+#include "platform/widgets/Keys.h"
+#include "platform/widgets/ScrollingClient.h"
 #include "viewer/EditWithPaint.h"
 #include "viewer/PictureFile.h"
 #include "viewer/WindowMenu.h"
@@ -128,13 +129,14 @@ bool ViewerType::eventFilter(QObject* watched, QEvent* event)
 // size. Any other key goes on to the scrolling.
 bool ViewerType::zoomKey(const QKeyEvent& key)
 {
-    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    const std::optional<KeyCommand> command = keyCommandOf(key);
+    if (!command)
         return false;
-    switch (key.key()) {
-    case Qt::Key_Plus: ZoomIn(); return true;
-    case Qt::Key_Minus: ZoomOut(); return true;
-    case Qt::Key_0: Image1->SetStretch(false); return true;
-    case Qt::Key_F: FitImage(*Image1, client_->ClientSize()); return true;
+    switch (*command) {
+    case KeyCommand::ZoomIn: ZoomIn(); return true;
+    case KeyCommand::ZoomOut: ZoomOut(); return true;
+    case KeyCommand::NaturalSize: Image1->SetStretch(false); return true;
+    case KeyCommand::FitToWindow: FitImage(*Image1, client_->ClientSize()); return true;
     default: return false;
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/FileWatch.h"
-#include "platform/ImageControl.h"
-#include "platform/MdiFrame.h"
-#include "platform/ScrollingClient.h"
+#include "platform/system/FileWatch.h"
+#include "platform/widgets/ImageControl.h"
+#include "platform/widgets/MdiFrame.h"
+#include "platform/widgets/ScrollingClient.h"
 
 #include <QAction>
 #include <QMenu>

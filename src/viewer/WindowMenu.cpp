@@ -1,6 +1,6 @@
 #include "viewer/WindowMenu.h"
 
-#include "platform/Form.h"
+#include "platform/design/Form.h"
 #include "viewer/ViewerType.h"
 
 #include <QAction>

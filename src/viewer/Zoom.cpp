@@ -1,7 +1,7 @@
 #include "viewer/Zoom.h"
 
-#include "platform/ImageControl.h"
-#include "platform/Twips.h"
+#include "platform/design/Twips.h"
+#include "platform/widgets/ImageControl.h"
 
 #include <algorithm>
 #include <cmath>

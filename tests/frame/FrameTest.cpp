@@ -1,6 +1,6 @@
 #include "frame/About.h"
 #include "frame/MDIForm1.h"
-#include "platform/MessageBox.h"
+#include "platform/design/MessageBox.h"
 #include "support/ProgramHarness.h"
 #include "viewer/ViewerType.h"
 

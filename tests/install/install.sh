@@ -17,6 +17,7 @@ fail() {
 expected=(
   bin/kestrel
   share/applications/$id.desktop
+  share/dbus-1/services/$id.service
   share/metainfo/$id.metainfo.xml
   share/icons/hicolor/16x16/apps/$id.png
   share/icons/hicolor/32x32/apps/$id.png
@@ -52,6 +53,25 @@ for type in image/bmp image/x-bmp image/x-ms-bmp image/vnd.microsoft.icon image/
   image/wmf image/x-wmf application/x-msmetafile; do
   [[ ";$(key MimeType)" == *";$type;"* ]] || fail "MimeType lacks $type"
 done
+
+[ "$(key DBusActivatable)" = true ] || fail "DBusActivatable is '$(key DBusActivatable)'"
+service=$prefix/share/dbus-1/services/$id.service
+[ "$(sed -n 's/^Name=//p' "$service")" = "$id" ] || fail "the bus service is not named $id"
+[ "$(sed -n 's/^Exec=//p' "$service")" = "$prefix/bin/kestrel" ] || fail "the bus service starts '$(sed -n 's/^Exec=//p' "$service")'"
+# A desktop opens a file through the bus: the bus starts the installed program for the call,
+# and the program takes it.
+dbus_open() {
+  timeout 30 gdbus call --session --dest $id --object-path /${id//.//} --method org.freedesktop.Application.Open \
+    "['file://$prefix/share/kestrel/sunset.bmp']" "{}" || echo "the call failed"
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.GetConnectionUnixProcessID $id | sed -n 's/.*uint32 \([0-9]*\).*/\1/p' |
+    xargs -r kill
+}
+export -f dbus_open
+mkdir -m 700 "$prefix/run"
+answer=$(prefix=$prefix id=$id XDG_DATA_DIRS=$prefix/share QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$prefix/run \
+  dbus-run-session -- bash -c dbus_open 2>"$prefix/bus.log")
+[ "$answer" = "()" ] || fail "opening a file through the bus gave '$answer': $(cat "$prefix/bus.log")"
 
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 

@@ -115,8 +115,9 @@ private slots:
         QTest::newRow("allowed dimensions, pixels missing")
             << Decoder::Bmp << bmpFile({16000, 16000, 8, 0, {qRgb(0, 0, 0)}, {}, 0, QByteArray(10, 0)})
             << int(ErrCorruptPicture) << "the pixel data stops after 0 of 16000 rows";
+        // RLE damage is refused only before any pixel is set.
         QTest::newRow("RLE8 run after the last row")
-            << Decoder::Bmp << bmpFile(rle8(4, 2, bytesOf({4, 0, 0, 0, 4, 1, 0, 0, 5, 1}))) << int(ErrCorruptPicture)
+            << Decoder::Bmp << bmpFile(rle8(4, 1, bytesOf({0, 0, 5, 1}))) << int(ErrCorruptPicture)
             << "RLE8 data goes on past the last row";
         QTest::newRow("RLE4 literal after the last row")
             << Decoder::Bmp << bmpFile({3, 1, 4, 2, {qRgb(0, 0, 0)}, {}, 0, bytesOf({0, 0, 0, 4, 0x12, 0x34})})
@@ -125,8 +126,11 @@ private slots:
             << Decoder::Bmp << bmpFile(rle8(2, 2, bytesOf({0, 2, 0, 5}))) << int(ErrCorruptPicture)
             << "RLE8 delta moves past the last row from row 0";
         QTest::newRow("RLE8 literal cut short")
-            << Decoder::Bmp << bmpFile(rle8(8, 1, bytesOf({0, 6, 1, 1}))) << int(ErrCorruptPicture)
+            << Decoder::Bmp << bmpFile(rle8(8, 1, bytesOf({0, 6}))) << int(ErrCorruptPicture)
             << "RLE8 literal is cut short in row 0";
+        QTest::newRow("RLE8 of line ends only, without an end-of-bitmap code")
+            << Decoder::Bmp << bmpFile(rle8(2, 2, bytesOf({0, 0}))) << int(ErrCorruptPicture)
+            << "RLE8 data ends without its end-of-bitmap code in row 1";
         QTest::newRow("pixel offset past the end")
             << Decoder::Bmp << bmpFile({1, 1, 24, 0, {}, {}, 0, QByteArray(4, 0)}, 5000) << int(ErrCorruptPicture)
             << "the pixel data offset 5000 lies past the end of the file (58 bytes)";

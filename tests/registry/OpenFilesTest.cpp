@@ -1,5 +1,5 @@
 #include "frame/MDIForm1.h"
-#include "platform/MessageBox.h"
+#include "platform/design/MessageBox.h"
 #include "support/ProgramHarness.h"
 #include "viewer/ViewerType.h"
 

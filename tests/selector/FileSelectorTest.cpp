@@ -1,10 +1,10 @@
 #include "selector/FileOpen.h"
 
-#include "platform/Environment.h"
-#include "platform/MessageBox.h"
-#include "platform/PathRules.h"
-#include "platform/Volumes.h"
 #include "picture/Loader.h"
+#include "platform/design/Environment.h"
+#include "platform/design/MessageBox.h"
+#include "platform/system/PathRules.h"
+#include "platform/system/Volumes.h"
 #include "support/BareFrame.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "support/BareFrame.h"
 
-#include "platform/Twips.h"
+#include "platform/design/Twips.h"
 
 #include <QMainWindow>
 

@@ -1,9 +1,9 @@
 #include "support/ProgramHarness.h"
 
 #include "frame/MDIForm1.h"
-#include "platform/Environment.h"
-#include "platform/MessageBox.h"
 #include "picture/Picture.h"
+#include "platform/design/Environment.h"
+#include "platform/design/MessageBox.h"
 #include "viewer/ViewerType.h"
 
 #include <QCoreApplication>

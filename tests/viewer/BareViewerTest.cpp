@@ -1,5 +1,5 @@
 #include "picture/Picture.h"
-#include "platform/ScrollingClient.h"
+#include "platform/widgets/ScrollingClient.h"
 #include "support/BareFrame.h"
 #include "viewer/ViewerType.h"
 

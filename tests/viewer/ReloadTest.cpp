@@ -1,5 +1,5 @@
 #include "frame/MDIForm1.h"
-#include "platform/FileWatch.h"
+#include "platform/system/FileWatch.h"
 #include "support/ProgramHarness.h"
 #include "viewer/ViewerType.h"
 

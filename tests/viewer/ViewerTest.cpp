@@ -1,5 +1,5 @@
 #include "frame/MDIForm1.h"
-#include "platform/Twips.h"
+#include "platform/design/Twips.h"
 #include "support/ProgramHarness.h"
 #include "viewer/ViewerType.h"
 

@@ -1,7 +1,7 @@
 #include "frame/MDIForm1.h"
-#include "viewer/Zoom.h"
 #include "support/ProgramHarness.h"
 #include "viewer/ViewerType.h"
+#include "viewer/Zoom.h"
 
 #include <QScrollBar>
 #include <QTest>

@@ -220,9 +220,9 @@ void fillGreyRamp(DibHeader& header)
 }
 
 // The colour table: a count the header states must lie inside the data; a count implied by
-// the bit depth may be cut short by where the pixels start, as old writers did. Pixels said to
-// start right at the header's end leave no table at all: that is a writer forgetting the table
-// in its offset, and the table is read in full.
+// the bit depth may be cut short by where the pixels start, as old writers did, at a whole
+// entry. Pixels said to start right at the header's end, or inside an entry, are a writer
+// getting its offset wrong, not a short table: the table is read in full.
 Status readPalette(ByteReader& reader, DibHeader& header, std::uint32_t colorsUsed,
                    std::optional<qint64> bitsOffset)
 {
@@ -235,8 +235,9 @@ Status readPalette(ByteReader& reader, DibHeader& header, std::uint32_t colorsUs
     if (stated && count * entrySize > reader.remaining())
         return corrupt(QStringLiteral("the colour table of %1 entries passes the end of the data").arg(count));
     qint64 room = reader.remaining();
-    if (!stated && bitsOffset && *bitsOffset > reader.position())
-        room = std::min(room, *bitsOffset - reader.position());
+    const qint64 beforeBits = bitsOffset ? *bitsOffset - reader.position() : 0;
+    if (!stated && beforeBits > 0 && beforeBits % entrySize == 0)
+        room = std::min(room, beforeBits);
     const qint64 present = std::min(count, room / entrySize);
     if (!stated)
         count = present;

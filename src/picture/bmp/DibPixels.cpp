@@ -234,7 +234,7 @@ Result<QImage> decodeUncompressed(const DibHeader& header, int requestedBands, b
     return image;
 }
 
-Result<QImage> decodeRleImage(const DibHeader& header, int requestedBands)
+Result<QImage> decodeRleImage(const DibHeader& header, int requestedBands, bool* cutShort)
 {
     Result<QImage> image = allocate(header, QImage::Format_ARGB32_Premultiplied);
     if (!image)
@@ -244,6 +244,8 @@ Result<QImage> decodeRleImage(const DibHeader& header, int requestedBands)
     const Result<RleOutcome> outcome = decodeRle(header, canvas, bands);
     if (!outcome)
         return outcome.error();
+    if (cutShort)
+        *cutShort = outcome->cutShort;
     // Every pixel written from an opaque palette: the same bytes are a valid RGB32 image.
     if (!outcome->leftUndefined)
         image.value().reinterpretAsFormat(QImage::Format_RGB32);
@@ -277,7 +279,7 @@ Result<QImage> decodeDibPixels(const DibHeader& header, const DecodeLimits& limi
     if (Status status = checkDimensions(header, limits.pixels); !status)
         return status.error();
     if (isRle(header.compression))
-        return decodeRleImage(header, limits.decodeBands);
+        return decodeRleImage(header, limits.decodeBands, cutShort);
     return decodeUncompressed(header, limits.decodeBands, cutShort);
 }
 

@@ -39,7 +39,7 @@ struct RleResume {
 
 // Plays the data through a raw cursor: every code costs one bounds check on the input and one
 // on the row, however many pixels it writes; the kind of compression is fixed at compile time,
-// the current row's pixels are found once per row, and a failure leaves the loop by a flag.
+// the current row's pixels are found once per row, and damage leaves the loop by a flag.
 template <DibCompression Kind>
 class RlePlayer {
 public:
@@ -59,6 +59,8 @@ private:
     bool step();
     bool run(int count, std::uint8_t value);
     bool literal(int stated);
+    void drawLiteral(int count);
+    qint64 pixelsIn(qint64 bytes) const;
     bool delta();
     void endOfLine();
     bool clipToRow(int& count);
@@ -76,7 +78,9 @@ private:
     qint64 row_ = 0;
     qint64 x_ = 0;
     std::uint32_t* rowPixels_; // of row_, while it is a row of the picture
-    std::optional<Error> failure_;
+    std::optional<Error> damage_;
+    bool endOfBitmap_ = false;
+    bool drewAny_ = false;
     RleOutcome outcome_;
     // A band's player draws the rows before stopRow_ alone; the first pass draws nothing and
     // notes where each band starts.
@@ -94,11 +98,14 @@ Result<RleOutcome> RlePlayer<Kind>::play()
     // The last band reads on to the end of the data, so that codes past the last row are seen.
     while (!bandFinished() && step()) {
     }
-    if (failure_)
-        return *failure_;
-    // Data that stops without an end-of-bitmap code leaves the rest undefined, as that code would.
-    // That fill carries over into every later band, so none of them draws what follows the end.
+    if (!endOfBitmap_ && !damage_ && !bandFinished())
+        failAt("data ends without its end-of-bitmap code in");
+    // What the data did not reach is left undefined, as an end-of-bitmap code leaves it. That
+    // fill carries over into every later band, so none of them draws what follows the end.
     fillUndefinedUntil(stopRow_, 0);
+    if (damage_ && !drewAny_)
+        return *damage_;
+    outcome_.cutShort = damage_.has_value();
     return outcome_;
 }
 
@@ -119,7 +126,8 @@ void RlePlayer<Kind>::playBand(const RowBands& bands, int band, const RleResume&
     next_ = start.next;
     moveToRow(bands.start(band));
     fillUndefinedUntil(start.toRow, start.toX);
-    // The first pass played the same codes from the same place and found nothing wrong.
+    // The first pass played the same codes from the same place: any damage it met ends this
+    // band where it ended that pass, and the fill after it reaches every later band.
     [[maybe_unused]] const Result<RleOutcome> replayed = play();
 }
 
@@ -136,7 +144,7 @@ bool RlePlayer<Kind>::step()
         return run(count, code);
     switch (code) {
     case kEndOfLine: endOfLine(); return true;
-    case kEndOfBitmap: return false;
+    case kEndOfBitmap: endOfBitmap_ = true; return false;
     case kDelta: return delta();
     default: return literal(code);
     }
@@ -145,7 +153,7 @@ bool RlePlayer<Kind>::step()
 template <DibCompression Kind>
 bool RlePlayer<Kind>::fail(Error error)
 {
-    failure_ = std::move(error);
+    damage_ = std::move(error);
     return false;
 }
 
@@ -184,8 +192,11 @@ bool RlePlayer<Kind>::run(int count, std::uint8_t value)
 {
     if (!clipToRow(count))
         return false;
+    if (Kind == DibCompression::Rle24 && remaining() < 2)
+        return failAt("run colour is cut short in");
     std::uint32_t* target = rowPixels_ + x_;
     x_ += count;
+    drewAny_ = drewAny_ || count > 0;
     if constexpr (Kind == DibCompression::Rle8) {
         if (drawing_)
             fillAlternating(target, count, palette_[value], palette_[value]);
@@ -193,8 +204,6 @@ bool RlePlayer<Kind>::run(int count, std::uint8_t value)
         if (drawing_)
             fillAlternating(target, count, palette_[value >> 4], palette_[value & 0x0F]);
     } else {
-        if (remaining() < 2)
-            return failAt("run colour is cut short in");
         if (drawing_)
             std::fill_n(target, count, qRgb(next_[1], next_[0], value));
         next_ += 2;
@@ -202,9 +211,21 @@ bool RlePlayer<Kind>::run(int count, std::uint8_t value)
     return true;
 }
 
-// A literal stores each pixel: a byte (RLE8), a nibble (RLE4) or three bytes (RLE24), padded
-// to a 16-bit boundary. All its stated pixels are read, so that the next code lines up, and
-// those that fit in the row are drawn.
+// The whole pixels that many bytes of a literal hold: a byte (RLE8), a nibble (RLE4) or three
+// bytes (RLE24) each.
+template <DibCompression Kind>
+qint64 RlePlayer<Kind>::pixelsIn(qint64 bytes) const
+{
+    if constexpr (Kind == DibCompression::Rle4)
+        return bytes * 2;
+    else if constexpr (Kind == DibCompression::Rle24)
+        return bytes / 3;
+    return bytes;
+}
+
+// A literal stores each pixel, padded to a 16-bit boundary. All its stated pixels are read, so
+// that the next code lines up, and those that fit in the row are drawn; of one cut short by the
+// end of the data, those that are there.
 template <DibCompression Kind>
 bool RlePlayer<Kind>::literal(int stated)
 {
@@ -216,14 +237,25 @@ bool RlePlayer<Kind>::literal(int stated)
         bytes = (stated + 1) / 2;
     else if constexpr (Kind == DibCompression::Rle24)
         bytes = qint64(stated) * 3;
-    if (remaining() < bytes + bytes % 2)
+    if (remaining() < bytes + bytes % 2) {
+        drawLiteral(int(std::min<qint64>(count, pixelsIn(remaining()))));
         return failAt("literal is cut short in");
-    const uchar* stored = next_;
+    }
+    drawLiteral(count);
     next_ += bytes + bytes % 2;
+    return true;
+}
+
+// Draws the first `count` pixels stored at the cursor, which stays where it is.
+template <DibCompression Kind>
+void RlePlayer<Kind>::drawLiteral(int count)
+{
+    const uchar* stored = next_;
     std::uint32_t* target = rowPixels_ + x_;
     x_ += count;
+    drewAny_ = drewAny_ || count > 0;
     if (!drawing_)
-        return true;
+        return;
     if constexpr (Kind == DibCompression::Rle8) {
         for (int i = 0; i < count; ++i)
             target[i] = palette_[stored[i]];
@@ -238,7 +270,6 @@ bool RlePlayer<Kind>::literal(int stated)
         for (int i = 0; i < count; ++i)
             target[i] = qRgb(stored[3 * i + 2], stored[3 * i + 1], stored[3 * i]);
     }
-    return true;
 }
 
 template <DibCompression Kind>

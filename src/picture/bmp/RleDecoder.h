@@ -9,11 +9,14 @@ namespace kestrel::picture {
 
 struct RleOutcome {
     bool leftUndefined = false; // some pixels were skipped by a delta, end of line or early end
+    bool cutShort = false;      // the data was damaged or ended without its end-of-bitmap code
 };
 
 // Plays RLE4, RLE8 or RLE24 data onto a premultiplied ARGB32 canvas. Pixels the data never
 // writes become transparent. A run or literal that passes the end of its row is cut at the row's
-// end; one after the last row, or a delta that leaves the picture, is an error that names the row.
+// end. Damage (a code cut short, data after the last row, a delta that leaves the picture, no
+// end-of-bitmap code) ends the play: what was drawn before it stays and the picture is cut short.
+// Damage before any pixel was set is an error that names the row.
 // With more than one band, a first pass over the codes checks them all and finds where each
 // band's rows start; the bands are then played at once.
 Result<RleOutcome> decodeRle(const DibHeader& header, PixelCanvas& canvas, const RowBands& bands);

@@ -86,19 +86,16 @@ PlaybackFrame placeableFrame(const PlaceableHeader& placeable)
     return PlaybackFrame{placeable.bounds, double(inch)};
 }
 
-PlaybackFrame plainFrame(const ParsedMetafile& metafile)
+// A metafile that draws nothing still has a frame when its window gives one; it is then a blank
+// picture of that size.
+std::optional<PlaybackFrame> plainFrame(const ParsedMetafile& metafile)
 {
     if (std::optional<QRectF> window = firstWindow(metafile))
         return PlaybackFrame{*window, 96};
+    if (metafile.drawingRecords == 0)
+        return std::nullopt;
     const QRectF bounds = drawnBounds(metafile);
     return PlaybackFrame{bounds.isEmpty() ? QRectF(0, 0, 1, 1) : bounds, 96};
-}
-
-QString nothingToDraw(const ParsedMetafile& metafile)
-{
-    if (metafile.damage.isEmpty())
-        return QStringLiteral("the metafile has nothing to draw");
-    return QStringLiteral("the metafile is damaged before anything is drawn: %1").arg(metafile.damage);
 }
 
 } // namespace
@@ -108,10 +105,14 @@ Result<Picture> decodeWmf(QByteArrayView bytes, const DecodeLimits& limits, doub
     Result<ParsedMetafile> parsed = parseWmf(bytes, limits.metafileBitmapPixels);
     if (!parsed)
         return parsed.error();
-    if (parsed->drawingRecords == 0)
-        return Error::withText(ErrCorruptPicture, nothingToDraw(parsed.value()));
+    if (parsed->drawingRecords == 0 && !parsed->damage.isEmpty())
+        return Error::withText(ErrCorruptPicture, QStringLiteral("the metafile is damaged before anything is drawn: %1")
+                                                      .arg(parsed->damage));
     const bool placeable = parsed->placeable && !parsed->placeable->bounds.isEmpty();
-    const PlaybackFrame frame = placeable ? placeableFrame(*parsed->placeable) : plainFrame(parsed.value());
+    const std::optional<PlaybackFrame> found = placeable ? placeableFrame(*parsed->placeable) : plainFrame(parsed.value());
+    if (!found)
+        return Error::withText(ErrCorruptPicture, QStringLiteral("the metafile has nothing to draw and no size"));
+    const PlaybackFrame frame = *found;
     const QSizeF size = frame.frame.size() * (dpi / frame.unitsPerInch);
     const QSize naturalSize = withinPixelLimit(placeable ? size : frame.frame.size(), limits.pixels);
     return Picture::fromMetafile(std::make_shared<const WmfMetafile>(std::move(parsed).value(), frame), naturalSize);

@@ -697,11 +697,12 @@ private:
     };
 
     bool legible(const FontObject& font) const;
-    QTransform textToDevice(const Text& text, const FontObject& font) const;
+    double widthScale(const FontObject& font, const QFontMetricsF& metrics) const;
+    QTransform textToDevice(const Text& text, const FontObject& font, double widthScale) const;
     QPointF textStart(double width, const QFontMetricsF& metrics) const;
     void advancePosition(const QTransform& textToDevice, double width);
-    double breakExtra(const Text& text, const TextJustification& justification) const;
-    TextLayout layOut(const Text& text, const ResolvedFont& font, const TextJustification& justification);
+    double breakExtra(const Text& text, const TextJustification& justification, double unit) const;
+    TextLayout layOut(const Text& text, const ResolvedFont& font, const TextJustification& justification, double unit);
     void drawTextLine(const TextLayout& layout, QPointF start);
 
     QBrush regionBrush(int index) const
@@ -737,18 +738,20 @@ private:
     QRectF recordBounds_;              // of the record being played
 };
 
-// The device space each break character of the string gains from the justification in force.
-double Player::breakExtra(const Text& text, const TextJustification& justification) const
+// The space each break character of the string gains from the justification in force. Layouts
+// are measured in the font's own space, where a logical unit is `unit` long.
+double Player::breakExtra(const Text& text, const TextJustification& justification, double unit) const
 {
     if (justification.breakCount <= 0 || justification.breakExtra == 0 || !text.advances.empty())
         return 0;
-    return justification.breakExtra * pixelsPerUnitY_ / justification.breakCount;
+    return justification.breakExtra * unit / justification.breakCount;
 }
 
-Player::TextLayout Player::layOut(const Text& text, const ResolvedFont& font, const TextJustification& justification)
+Player::TextLayout Player::layOut(const Text& text, const ResolvedFont& font, const TextJustification& justification,
+                                  double unit)
 {
     TextLayout layout;
-    const double extraPerBreak = breakExtra(text, justification);
+    const double extraPerBreak = breakExtra(text, justification, unit);
     const bool placedOneByOne = !text.advances.empty() || state_.charExtra != 0 || extraPerBreak != 0;
     if (!placedOneByOne) {
         layout.whole = decoder_.decode(text.bytes, font.encoding);
@@ -760,12 +763,12 @@ Player::TextLayout Player::layOut(const Text& text, const ResolvedFont& font, co
     for (const TextPiece& piece : layout.pieces) {
         double advance = 0;
         if (text.advances.empty()) {
-            advance = font.metrics.horizontalAdvance(piece.text) + state_.charExtra * pixelsPerUnitY_;
+            advance = font.metrics.horizontalAdvance(piece.text) + state_.charExtra * unit;
             if (piece.bytes == 1 && text.bytes[qsizetype(byte)] == ' ')
                 advance += extraPerBreak;
         } else {
             for (int i = 0; i < piece.bytes; ++i)
-                advance += text.advances[byte + i] * pixelsPerUnitY_;
+                advance += text.advances[byte + i] * unit;
         }
         byte += piece.bytes;
         layout.advances.push_back(advance);
@@ -795,15 +798,25 @@ bool Player::legible(const FontObject& font) const
     return height * pixelsPerUnitY_ >= 0.5 && pixelsPerUnitX_ > 0;
 }
 
+// A font given a width is scaled across so that its average character is that wide: glyphs and
+// their advances alike, whatever the face.
+double Player::widthScale(const FontObject& font, const QFontMetricsF& metrics) const
+{
+    const double average = metrics.averageCharWidth();
+    if (font.width == 0 || average <= 0)
+        return 1;
+    return std::clamp(std::abs(font.width) * pixelsPerUnitY_ / average, 1 / kMaxTextStretch, kMaxTextStretch);
+}
+
 // Text is laid out at device size, upright on the device whatever way the mapping points its
-// axes, and turned by the font's escapement.
-QTransform Player::textToDevice(const Text& text, const FontObject& font) const
+// axes, scaled across by the font's width and turned by its escapement.
+QTransform Player::textToDevice(const Text& text, const FontObject& font, double widthScale) const
 {
     const QPointF reference = (state_.textAlign & UpdateCp) ? state_.position : QPointF(text.origin);
     const QPointF at = logicalToDevice_.map(reference);
     QTransform transform = QTransform::fromTranslate(at.x(), at.y());
     transform.rotate(-font.escapement / 10.0);
-    transform.scale(std::clamp(pixelsPerUnitX_ / pixelsPerUnitY_, 1 / kMaxTextStretch, kMaxTextStretch), 1);
+    transform.scale(std::clamp(widthScale * pixelsPerUnitX_ / pixelsPerUnitY_, 1 / kMaxTextStretch, kMaxTextStretch), 1);
     return transform;
 }
 
@@ -835,8 +848,9 @@ void Player::operator()(const Text& record)
         return;
     const ResolvedFont& resolved = fonts_.resolve(font, pixelsPerUnitY_);
     const QFontMetricsF& metrics = resolved.metrics;
-    const TextLayout layout = layOut(record, resolved, justification);
-    const QTransform transform = textToDevice(record, font);
+    const double scale = widthScale(font, metrics);
+    const TextLayout layout = layOut(record, resolved, justification, pixelsPerUnitY_ / scale);
+    const QTransform transform = textToDevice(record, font, scale);
     const QPointF start = textStart(layout.width, metrics);
 
     const QRectF box = cornersToRect(record.box);

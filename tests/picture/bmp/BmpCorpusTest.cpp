@@ -109,12 +109,12 @@ const std::vector<Row>& rows()
         {"b/badheadersize.bmp", Reject, {}},
         {"b/badpalettesize.bmp", Reject, {}},
         {"b/badplanes.bmp", Match, {"html/pal1.png"}},
-        {"b/badrle4.bmp", Reject, {}},
-        {"b/badrle4bis.bmp", Reject, {}},
-        {"b/badrle4ter.bmp", Reject, {}},
-        {"b/badrle.bmp", Reject, {}},
-        {"b/badrlebis.bmp", Reject, {}},
-        {"b/badrleter.bmp", Reject, {}},
+        {"b/badrle4.bmp", Decodes, {}}, // the pixels before the overrun
+        {"b/badrle4bis.bmp", Decodes, {}}, // the pixels before the overrun
+        {"b/badrle4ter.bmp", Decodes, {}}, // the pixels before the overrun
+        {"b/badrle.bmp", Decodes, {}}, // the pixels before the overrun
+        {"b/badrlebis.bmp", Decodes, {}}, // the pixels before the overrun
+        {"b/badrleter.bmp", Decodes, {}}, // the pixels before the overrun
         {"b/badwidth.bmp", Reject, {}},
         {"b/pal8badindex.bmp", Decodes, {}},
         {"b/reallybig.bmp", Reject, {}},

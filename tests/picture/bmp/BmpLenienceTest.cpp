@@ -66,6 +66,12 @@ DibLayout alphaBitfields32(QByteArray bits)
     return {2, 1, 32, 3, {}, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, 0, bits, 108};
 }
 
+// The file with its colours-used field cleared, so that its table's size is implied by its depth.
+QByteArray withImpliedTable(QByteArray file)
+{
+    return file.replace(14 + 32, 4, QByteArray(4, 0));
+}
+
 } // namespace
 
 class BmpLenienceTest : public QObject {
@@ -88,6 +94,37 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QString, expected);
         QCOMPARE(decodedLetters(file), expected);
+    }
+
+    // Damage ends an RLE stream where it is: the pixels set before it are drawn, the rest are
+    // transparent, and the picture is marked cut short. Each file is 3 x 2, its bottom row first.
+    void damagedRleDrawsWhatIsThere_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("expected");
+        const auto rle8 = [](QByteArray bits) { return bmpFile({3, 2, 8, 1, redBlue, {}, 0, bits}); };
+        const auto rle4 = [](QByteArray bits) { return bmpFile({3, 2, 4, 2, redBlue, {}, 0, bits}); };
+        QTest::newRow("RLE8 delta cut short") << rle8(bytesOf({3, 0, 0, 2, 1})) << ".../RRR";
+        QTest::newRow("RLE8 literal cut short") << rle8(bytesOf({0, 3, 1, 1})) << ".../BB.";
+        QTest::newRow("RLE8 delta past the row's end") << rle8(bytesOf({1, 0, 0, 2, 5, 0, 2, 1})) << ".../R..";
+        QTest::newRow("RLE8 delta past the last row") << rle8(bytesOf({2, 0, 0, 2, 0, 3, 1, 1})) << ".../RR.";
+        QTest::newRow("RLE8 data after the last row")
+            << rle8(bytesOf({3, 0, 0, 0, 3, 1, 0, 0, 2, 0, 0, 1})) << "BBB/RRR";
+        QTest::newRow("RLE8 without its end-of-bitmap code") << rle8(bytesOf({3, 0, 0, 0, 1, 1})) << "B../RRR";
+        QTest::newRow("RLE4 literal cut short") << rle4(bytesOf({0, 5, 0x01})) << ".../RB.";
+        QTest::newRow("RLE4 delta past the last row") << rle4(bytesOf({3, 0x01, 0, 2, 0, 2})) << ".../RBR";
+        QTest::newRow("RLE24 run colour cut short") << bmpFile(rle24(bytesOf({2, 0, 0, 255, 0, 0, 1, 0}))) << ".../RR.";
+        QTest::newRow("RLE24 literal cut short") << bmpFile(rle24(bytesOf({0, 3, 0, 0, 255, 255, 0}))) << ".../R..";
+    }
+
+    void damagedRleDrawsWhatIsThere()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, expected);
+        QCOMPARE(decodedLetters(file), expected);
+        bool cutShort = false;
+        QVERIFY(decodeBmp(file, DecodeLimits{}, &cutShort));
+        QVERIFY(cutShort);
     }
 
 private:
@@ -142,6 +179,18 @@ private:
         // A core header's table is implied by the depth.
         const DibLayout implied{4, 1, 1, 0, redBlue, {}, 0, bytesOf({0x50, 0, 0, 0}), 12};
         QTest::newRow("at a core header's end") << bmpFile(implied, 14 + 12) << "RBRB";
+        // An implied table cut at a whole entry is an old writer's short table; one byte short of
+        // its end is a wrong offset, and the pixels follow the whole table.
+        QTest::newRow("short table ending at a whole entry")
+            << bmpFile({2, 1, 4, 0, redBlue, {}, 0, bytesOf({0x01, 0, 0, 0}), 12}) << "RB";
+        std::vector<QRgb> sixteen(16, qRgb(0, 255, 0));
+        sixteen[0] = qRgb(255, 0, 0);
+        sixteen[1] = qRgb(0, 0, 255);
+        const QByteArray fourBit = bytesOf({0x01, 0, 0, 0});
+        QTest::newRow("offset inside the last three-byte entry")
+            << bmpFile({2, 1, 4, 0, sixteen, {}, 0, fourBit, 12}, 14 + 12 + 16 * 3 - 1) << "RB";
+        QTest::newRow("offset inside the last four-byte entry")
+            << withImpliedTable(bmpFile({2, 1, 4, 0, sixteen, {}, 0, fourBit}, 14 + 40 + 16 * 4 - 1)) << "RB";
     }
 
     // Alpha that is zero everywhere means the writer had none: such a picture is opaque.

@@ -43,6 +43,7 @@ public:
         META_ELLIPSE = 0x0418,
         META_RECTANGLE = 0x041B,
         META_TEXTOUT = 0x0521,
+        META_EXTTEXTOUT = 0x0A32,
         META_STRETCHDIB = 0x0F43,
     };
 
@@ -97,9 +98,10 @@ public:
         return record(META_CREATEPENINDIRECT, {style, width, 0, c[0], c[1]});
     }
 
-    MetafileWriter& font(int height, const QByteArray& face, int pitchAndFamily = FF_DONTCARE, int charset = 0)
+    MetafileWriter& font(int height, const QByteArray& face, int pitchAndFamily = FF_DONTCARE, int charset = 0,
+                         int width = 0)
     {
-        std::vector<int> words = {height, 0, 0, 0, 400, 0, charset << 8, 0, pitchAndFamily << 8};
+        std::vector<int> words = {height, width, 0, 0, 400, 0, charset << 8, 0, pitchAndFamily << 8};
         appendString(words, face + QByteArray(32 - face.size(), '\0'));
         return record(META_CREATEFONTINDIRECT, words);
     }
@@ -137,6 +139,15 @@ public:
                                   destination.height(), destination.width(), destination.y(), destination.x()};
         appendString(words, dib);
         return record(META_STRETCHDIB, words);
+    }
+
+    // Each character placed `advance` units after the one before it.
+    MetafileWriter& spacedText(QPoint at, const QByteArray& text, int advance)
+    {
+        std::vector<int> words = {at.y(), at.x(), int(text.size()), 0};
+        appendString(words, text);
+        words.insert(words.end(), std::size_t(text.size()), advance);
+        return record(META_EXTTEXTOUT, words);
     }
 
     MetafileWriter& textOut(QPoint at, const QByteArray& text)

@@ -31,13 +31,14 @@ const QStringList renderers = {"wmf2gd", "wmf2eps", "wmf2svg", "imagemagick", "i
 // A glance difference above this is a different picture, not a different font or smoothing.
 constexpr double kLooksAlike = 30;
 
-// Its every shape has a white brush and no pen.
-const QStringList drawsOnlyWhite = {"poi-empty-polygon-close.wmf"};
+const QStringList drawsOnlyWhite = {
+    "poi-empty-polygon-close.wmf", // its every shape has a white brush and no pen
+    "kestrel-bad-dib.wmf",         // its only drawing records are bad bitmaps: a blank picture
+};
 
 // The corpus files that must be refused, with the error number.
 const std::map<QString, int> refusals = {
     {"kestrel-bad-emf-renamed.wmf", ErrInvalidPicture}, // an enhanced metafile under the wrong name
-    {"kestrel-bad-dib.wmf", ErrCorruptPicture},         // its only drawing records are bad bitmaps
 };
 
 QByteArray readCorpusFile(const QString& name)
@@ -99,6 +100,8 @@ private slots:
     void patternCellsStayDevicePixels();
     void naturalSize_data();
     void naturalSize();
+    void nothingToDrawIsABlankPicture_data();
+    void nothingToDrawIsABlankPicture();
     void hostileFixture_data();
     void hostileFixture();
     void recordPastTheEndAloneIsAnError();
@@ -109,6 +112,8 @@ private slots:
     void fontsPanelTakesTheSubstitutesMetrics();
     void symbolFontCharacters_data();
     void symbolFontCharacters();
+    void fontWidthScalesTextAcross_data();
+    void fontWidthScalesTextAcross();
     void styledPenDashes_data();
     void styledPenDashes();
     void justificationSpreadsTheNextTextOnly();
@@ -321,6 +326,38 @@ void WmfPlayerTest::naturalSize()
     QCOMPARE(decoded(bytes).naturalSize(), size);
 }
 
+// A sound metafile that draws nothing is a blank picture of its frame's size; without a frame
+// (an empty placeable box and no window) there is no size to give it.
+void WmfPlayerTest::nothingToDrawIsABlankPicture_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size"); // invalid: refused
+    using W = MetafileWriter;
+    QTest::newRow("placeable header and the end record") << W().bytes() << QSize(384, 288);
+    QTest::newRow("records that draw nothing")
+        << W().solidPen(kRed, 3).select(0).record(W::META_SETBKMODE, {1}).record(W::META_SETWINDOWEXT, {900, 1200}).bytes()
+        << QSize(384, 288);
+    QTest::newRow("plain, a window and nothing drawn") << W().plain().record(W::META_SETWINDOWEXT, {400, 500}).bytes()
+                                                       << QSize(500, 400);
+    QTest::newRow("placeable box of no size") << W(QRect(0, 0, 0, 0)).bytes() << QSize();
+    QTest::newRow("plain, no window") << W().plain().solidPen(kRed, 3).bytes() << QSize();
+}
+
+void WmfPlayerTest::nothingToDrawIsABlankPicture()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    const Result<Picture> picture = decodeWmf(bytes, DecodeLimits{}, kScreenDpi);
+    if (!size.isValid()) {
+        QVERIFY(!picture);
+        QCOMPARE(picture.error().text, QStringLiteral("the metafile has nothing to draw and no size"));
+        return;
+    }
+    QVERIFY2(picture, qPrintable(picture ? QString() : picture.error().text));
+    QCOMPARE(picture->naturalSize(), size);
+    QCOMPARE(render(picture.value(), size), render(Picture(), size));
+}
+
 // Each fixture draws a rectangle whose middle must come out in `colour`.
 void WmfPlayerTest::hostileFixture_data()
 {
@@ -495,6 +532,37 @@ void WmfPlayerTest::fontsPanelTakesTheSubstitutesMetrics()
     const double substituteWidth = QFontMetricsF(expected).tightBoundingRect(QString::fromLatin1(word)).width();
     QVERIFY2(std::abs(width - substituteWidth) <= substituteWidth * 0.03,
              qPrintable(QStringLiteral("drawn %1 pixels wide, the substitute's is %2").arg(width).arg(substituteWidth)));
+}
+
+// A font's width condenses or widens its text across, glyphs and advances, in every face; the
+// advances a string gives itself stay where the writer put them.
+void WmfPlayerTest::fontWidthScalesTextAcross_data()
+{
+    QTest::addColumn<QByteArray>("face");
+    QTest::addColumn<int>("charset");
+    QTest::newRow("a face the machine has") << QByteArray("DejaVu Serif") << 0;
+    QTest::newRow("a substituted face") << QByteArray("Times New Roman") << 0;
+    QTest::newRow("a symbol face") << QByteArray("Symbol") << MetafileWriter::SYMBOL_CHARSET;
+    QTest::newRow("a face nowhere") << QByteArray("Kestrel No Such Face") << 0;
+}
+
+void WmfPlayerTest::fontWidthScalesTextAcross()
+{
+    QFETCH(QByteArray, face);
+    QFETCH(int, charset);
+    const auto drawn = [&](int width, auto&& text) {
+        return render(decoded(text(MetafileWriter().font(-200, face, 0, charset, width).select(0)).bytes()), kUnitSize);
+    };
+    const auto word = [](MetafileWriter& w) -> MetafileWriter& { return w.textOut(QPoint(100, 400), "HHHH"); };
+    const QRect line(0, 300, 1200, 300);
+    const int narrow = inkBounds(drawn(40, word), line).width();
+    const int wide = inkBounds(drawn(80, word), line).width();
+    QVERIFY2(std::abs(wide - 2.0 * narrow) <= narrow * 0.1, qPrintable(QStringLiteral("%1 and %2").arg(narrow).arg(wide)));
+    const auto spaced = [](MetafileWriter& w) -> MetafileWriter& { return w.spacedText(QPoint(100, 400), "HH", 600); };
+    for (int width : {40, 80}) {
+        const int second = inkBounds(drawn(width, spaced), QRect(500, 300, 700, 300)).left();
+        QVERIFY2(second >= 700 && second < 730, qPrintable(QString::number(second)));
+    }
 }
 
 // Symbol fonts the machine lacks show their own characters, by the code points Unicode gives

@@ -1,0 +1,51 @@
+#include "platform/design/Environment.h"
+
+#include "platform/design/Twips.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace kestrel {
+
+namespace {
+
+std::function<void()>& endReplacement()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+QSize screenPixels()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize(800, 600);
+}
+
+} // namespace
+
+QString AppPath() { return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()); }
+
+QString CurDir() { return QDir::toNativeSeparators(QDir::currentPath()); }
+
+double ScreenWidthTwips() { return pixelsToTwipsX(screenPixels().width()); }
+
+double ScreenHeightTwips() { return pixelsToTwipsY(screenPixels().height()); }
+
+void EndProgram()
+{
+    if (endReplacement()) {
+        endReplacement()();
+        return;
+    }
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+void setEndProgramHandler(std::function<void()> handler) { endReplacement() = std::move(handler); }
+
+} // namespace kestrel

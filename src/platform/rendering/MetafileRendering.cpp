@@ -1,0 +1,118 @@
+#include "platform/rendering/MetafileRendering.h"
+
+#include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace kestrel {
+
+namespace {
+
+// The picture drawn at `target` size, `part` of it alone in an image of its own: the rasterizer
+// then works over that part only, not over everything under the shapes that reach into it.
+QImage playPart(const picture::Picture& picture, const QSizeF& target, const QRect& part, const std::stop_token& stop)
+{
+    QImage image(part.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(-part.topLeft());
+    picture.draw(painter, QRectF(QPointF(0, 0), target), QRectF(part), stop);
+    return image;
+}
+
+// Runs on a worker thread: everything it touches is its own or shared read-only. What an image
+// played earlier at the same size already holds (`earlier`, for `earlierVisible`) is copied;
+// only the rest is played, so a scroll step costs the strip it brings into view.
+QImage playVisiblePart(const picture::Picture& picture, const MetafileView& view, const QImage& earlier,
+                       QRect earlierVisible, std::stop_token stop)
+{
+    if (stop.stop_requested())
+        return {};
+    if (earlier.isNull())
+        return playPart(picture, view.target, view.visible, stop);
+    QImage image = earlier.copy(view.visible.translated(-earlierVisible.topLeft())); // transparent outside
+    if (image.isNull())
+        return image;
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& part : QRegion(view.visible) - QRegion(earlierVisible))
+        painter.drawImage(part.topLeft() - view.visible.topLeft(), playPart(picture, view.target, part, stop));
+    return image;
+}
+
+// Where an image played for one view lands in another: scaled as the picture's size changed.
+QRectF placeIn(const MetafileView& played, const MetafileView& view)
+{
+    const double sx = view.target.width() / played.target.width();
+    const double sy = view.target.height() / played.target.height();
+    const QRectF visible(played.visible);
+    return QRectF(visible.left() * sx, visible.top() * sy, visible.width() * sx, visible.height() * sy);
+}
+
+} // namespace
+
+MetafileRendering::MetafileRendering(QObject* parent) : QObject(parent) {}
+
+MetafileRendering::~MetafileRendering() { stop(); }
+
+void MetafileRendering::paint(QPainter& painter, const picture::Picture& picture, const MetafileView& view)
+{
+    if (view.visible.isEmpty() || view.target.isEmpty())
+        return;
+    const bool shownFits = shown_ && shown_->view == view;
+    if (!shownFits && playing_ != view)
+        start(picture, view);
+    if (shown_)
+        painter.drawImage(placeIn(shown_->view, view), shown_->image);
+}
+
+void MetafileRendering::reset()
+{
+    const bool wasPlaying = isPlaying();
+    stop();
+    shown_.reset();
+    if (wasPlaying)
+        emit playingChanged(false);
+}
+
+void MetafileRendering::start(const picture::Picture& picture, const MetafileView& view)
+{
+    const bool wasPlaying = isPlaying();
+    stop();
+    stopSource_ = std::stop_source();
+    playing_ = view;
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    watcher_ = watcher;
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] { finished(watcher); });
+    const bool reusable = shown_ && shown_->view.target == view.target && shown_->view.visible.intersects(view.visible);
+    const QImage earlier = reusable ? shown_->image : QImage();
+    const QRect earlierVisible = reusable ? shown_->view.visible : QRect();
+    watcher->setFuture(
+        QtConcurrent::run(playVisiblePart, picture, view, earlier, earlierVisible, stopSource_.get_token()));
+    if (!wasPlaying)
+        emit playingChanged(true);
+}
+
+// The play that was asked to stop finishes on its own thread; nobody waits for it or reads it.
+void MetafileRendering::stop()
+{
+    stopSource_.request_stop();
+    if (watcher_)
+        watcher_->deleteLater();
+    watcher_.clear();
+    playing_.reset();
+}
+
+void MetafileRendering::finished(QFutureWatcher<QImage>* watcher)
+{
+    if (watcher != watcher_)
+        return;
+    shown_ = Rendering{*playing_, watcher->result()};
+    watcher->deleteLater();
+    watcher_.clear();
+    playing_.reset();
+    emit playingChanged(false);
+}
+
+} // namespace kestrel

@@ -1,0 +1,150 @@
+#include "platform/widgets/ImageControl.h"
+
+#include "platform/design/Twips.h"
+#include "platform/rendering/DevicePixels.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace kestrel {
+
+ImageControl::ImageControl(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    connect(&rendering_, &MetafileRendering::playingChanged, this, &ImageControl::showRendering);
+}
+
+void ImageControl::SetPicture(const picture::Picture& picture)
+{
+    picture_ = picture;
+    rendering_.reset();
+    if (!stretch_)
+        takeNaturalSize();
+    update();
+    emit Changed();
+}
+
+void ImageControl::SetStretch(bool stretch)
+{
+    stretch_ = stretch;
+    if (!stretch_)
+        takeNaturalSize();
+    update();
+}
+
+void ImageControl::Move(double left, double top)
+{
+    left_ = left;
+    top_ = top;
+    applyGeometry();
+}
+
+void ImageControl::SetWidth(double twips)
+{
+    width_ = twips;
+    applyGeometry();
+}
+
+void ImageControl::SetHeight(double twips)
+{
+    height_ = twips;
+    applyGeometry();
+}
+
+void ImageControl::SetBorderStyle(int style)
+{
+    borderStyle_ = style;
+    update();
+}
+
+void ImageControl::takeNaturalSize()
+{
+    if (picture_.isNull())
+        return;
+    const double ratio = devicePixelRatioF();
+    width_ = pixelsToTwipsX(picture_.naturalSize().width() / ratio);
+    height_ = pixelsToTwipsY(picture_.naturalSize().height() / ratio);
+    applyGeometry();
+}
+
+QSize ImageControl::DeviceSize() const
+{
+    const double ratio = devicePixelRatioF();
+    return QSize(int(std::lround(width_ / twipsPerPixelX() * ratio)), int(std::lround(height_ / twipsPerPixelY() * ratio)));
+}
+
+double ImageControl::Scale() const
+{
+    if (!stretch_ || picture_.naturalSize().isEmpty())
+        return 1.0;
+    return width_ / pixelsToTwipsX(picture_.naturalSize().width() / devicePixelRatioF());
+}
+
+void ImageControl::applyGeometry()
+{
+    const double ratio = devicePixelRatioF();
+    const QSize device = DeviceSize();
+    setGeometry(twipsToPixelsX(left_), twipsToPixelsY(top_), logicalPixelsCovering(device.width(), ratio),
+                logicalPixelsCovering(device.height(), ratio));
+    emit Changed();
+}
+
+// The part of the control that its ancestors leave on the screen; other windows overlapping it
+// do not count, so activating one does not change what a metafile is played for.
+QRect ImageControl::visibleArea() const
+{
+    QRect area = rect();
+    QPoint offset;
+    for (const QWidget* widget = this; !widget->isWindow() && widget->parentWidget();) {
+        offset += widget->pos();
+        widget = widget->parentWidget();
+        area &= widget->rect().translated(-offset);
+    }
+    return area;
+}
+
+void ImageControl::showRendering(bool playing)
+{
+    if (playing) {
+        setCursor(Qt::WaitCursor);
+    } else {
+        unsetCursor();
+        update();
+    }
+}
+
+void ImageControl::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    drawPicture(painter, event->rect());
+    if (borderStyle_ == 1) {
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawRect(QRectF(rect()).adjusted(0, 0, -1, -1));
+    }
+}
+
+void ImageControl::drawPicture(QPainter& painter, const QRect& exposed)
+{
+    painter.save();
+    const QSize shown = stretch_ ? DeviceSize() : picture_.naturalSize();
+    const QRectF target(QPointF(0, 0), QSizeF(shown));
+    if (picture_.isMetafile()) {
+        // Played once for all that is visible, not again for each exposed piece.
+        const QRect visiblePixels = paintInDevicePixels(painter, visibleArea());
+        rendering_.paint(painter, picture_, MetafileView{target.size(), visiblePixels & target.toAlignedRect()});
+    } else {
+        picture_.draw(painter, target, paintInDevicePixels(painter, exposed));
+    }
+    painter.restore();
+}
+
+void ImageControl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    emit DblClick();
+}
+
+} // namespace kestrel

@@ -1,0 +1,68 @@
+#include "platform/widgets/Keys.h"
+
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <iterator>
+
+namespace kestrel {
+
+namespace {
+
+constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+// A picture key reads the same with Shift ("+" needs it on many layouts) and on the keypad.
+constexpr Qt::KeyboardModifiers kCharacterKey = Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier;
+
+constexpr KeyRow kScrollDown{"Up, Down, Page Up, Page Down", "scroll up and down"};
+constexpr KeyRow kScrollAcross{"Left, Right", "scroll across"};
+constexpr KeyRow kCorners{"Home / End", "go to the top-left / bottom-right corner"};
+constexpr KeyRow kZoomSteps{"`+` / `-` (main keyboard or keypad)", "Zoom In / Zoom Out, exactly as the buttons"};
+constexpr KeyRow kNaturalSize{"`0`", "the natural size again"};
+constexpr KeyRow kFit{"`F`", "the largest size at which the whole picture fits the viewer; `+` and `-` go on from there"};
+constexpr KeyRow kStepping{"Ctrl + Tab / Ctrl + Shift + Tab", "the next / previous viewer, in the order they were opened"};
+constexpr KeyRow kQuit{"Escape", "Quit, while no viewer is open or a toolbar button has the focus"};
+
+constexpr KeyBinding kBindings[] = {
+    {KeyCommand::ScrollArea, Qt::Key_Up, kNone, Qt::KeypadModifier, &kScrollDown},
+    {KeyCommand::ScrollArea, Qt::Key_Down, kNone, Qt::KeypadModifier, &kScrollDown},
+    {KeyCommand::ScrollArea, Qt::Key_PageUp, kNone, Qt::KeypadModifier, &kScrollDown},
+    {KeyCommand::ScrollArea, Qt::Key_PageDown, kNone, Qt::KeypadModifier, &kScrollDown},
+    {KeyCommand::ScrollArea, Qt::Key_Left, kNone, Qt::KeypadModifier, &kScrollAcross},
+    {KeyCommand::ScrollArea, Qt::Key_Right, kNone, Qt::KeypadModifier, &kScrollAcross},
+    {KeyCommand::ScrollToTopLeft, Qt::Key_Home, kNone, Qt::KeypadModifier, &kCorners},
+    {KeyCommand::ScrollToBottomRight, Qt::Key_End, kNone, Qt::KeypadModifier, &kCorners},
+    {KeyCommand::ZoomIn, Qt::Key_Plus, kNone, kCharacterKey, &kZoomSteps},
+    {KeyCommand::ZoomOut, Qt::Key_Minus, kNone, kCharacterKey, &kZoomSteps},
+    {KeyCommand::NaturalSize, Qt::Key_0, kNone, kCharacterKey, &kNaturalSize},
+    {KeyCommand::FitToWindow, Qt::Key_F, kNone, kCharacterKey, &kFit},
+    {KeyCommand::NextChild, Qt::Key_Tab, Qt::ControlModifier, kNone, &kStepping},
+    {KeyCommand::PreviousChild, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, kNone, &kStepping},
+    {KeyCommand::Quit, Qt::Key_Escape, kNone, kNone, &kQuit},
+};
+
+bool matches(const KeyBinding& binding, const QKeyEvent& event)
+{
+    return event.key() == binding.key && (event.modifiers() & ~binding.ignored) == binding.modifiers;
+}
+
+} // namespace
+
+std::span<const KeyBinding> keyBindings() { return kBindings; }
+
+std::optional<KeyCommand> keyCommandOf(const QKeyEvent& event)
+{
+    const auto found = std::find_if(std::begin(kBindings), std::end(kBindings),
+                                    [&](const KeyBinding& binding) { return matches(binding, event); });
+    if (found == std::end(kBindings))
+        return std::nullopt;
+    return found->command;
+}
+
+QKeySequence shortcutOf(KeyCommand command)
+{
+    const auto found = std::find_if(std::begin(kBindings), std::end(kBindings),
+                                    [&](const KeyBinding& binding) { return binding.command == command; });
+    return QKeySequence(QKeyCombination(found->modifiers, found->key));
+}
+
+} // namespace kestrel
