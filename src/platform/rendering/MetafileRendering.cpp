@@ -72,6 +72,7 @@ void MetafileRendering::reset()
     const bool wasPlaying = isPlaying();
     stop();
     shown_.reset();
+    playedAnew_ = QRect();
     if (wasPlaying)
         emit playingChanged(false);
 }
@@ -88,6 +89,7 @@ void MetafileRendering::start(const picture::Picture& picture, const MetafileVie
     const bool reusable = shown_ && shown_->view.target == view.target && shown_->view.visible.intersects(view.visible);
     const QImage earlier = reusable ? shown_->image : QImage();
     const QRect earlierVisible = reusable ? shown_->view.visible : QRect();
+    playingAnew_ = (QRegion(view.visible) - QRegion(earlierVisible)).boundingRect();
     watcher->setFuture(
         QtConcurrent::run(playVisiblePart, picture, view, earlier, earlierVisible, stopSource_.get_token()));
     if (!wasPlaying)
@@ -109,6 +111,7 @@ void MetafileRendering::finished(QFutureWatcher<QImage>* watcher)
     if (watcher != watcher_)
         return;
     shown_ = Rendering{*playing_, watcher->result()};
+    playedAnew_ = playingAnew_;
     watcher->deleteLater();
     watcher_.clear();
     playing_.reset();

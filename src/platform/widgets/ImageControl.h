@@ -61,6 +61,7 @@ private:
     void applyGeometry();
     QRect visibleArea() const;
     void showRendering(bool playing);
+    QRect playedAnewArea() const;
     void drawPicture(QPainter& painter, const QRect& exposed);
 
     picture::Picture picture_;
