@@ -34,18 +34,6 @@ bool hasIconSignature(QByteArrayView bytes)
     return reserved == 0 && (type == 1 || type == 2);
 }
 
-bool hasMetafileSignature(QByteArrayView bytes)
-{
-    ByteReader reader(bytes);
-    if (reader.u32() == 0x9AC6CDD7u) // the placeable header's key
-        return true;
-    reader.seek(0);
-    const std::optional<std::uint16_t> type = reader.u16(); // 1 in memory, 2 on disk
-    const std::optional<std::uint16_t> headerWords = reader.u16();
-    const std::optional<std::uint16_t> version = reader.u16();
-    return (type == 1 || type == 2) && headerWords == 9 && (version == 0x0100 || version == 0x0300);
-}
-
 std::vector<PictureKind> kindsBySignature(QByteArrayView bytes)
 {
     std::vector<PictureKind> kinds;
@@ -143,6 +131,18 @@ Result<Picture> decodeBytes(QByteArrayView bytes, const QString& fileName, const
 }
 
 } // namespace
+
+bool hasMetafileSignature(QByteArrayView bytes)
+{
+    ByteReader reader(bytes);
+    if (reader.u32() == 0x9AC6CDD7u) // the placeable header's key
+        return true;
+    reader.seek(0);
+    const std::optional<std::uint16_t> type = reader.u16(); // 1 in memory, 2 on disk
+    const std::optional<std::uint16_t> headerWords = reader.u16();
+    const std::optional<std::uint16_t> version = reader.u16();
+    return (type == 1 || type == 2) && headerWords == 9 && (version == 0x0100 || version == 0x0300);
+}
 
 Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, const DecodeLimits& limits,
                               double metafileDpi)

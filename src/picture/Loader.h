@@ -17,4 +17,7 @@ Result<Picture> loadPicture(const QString& path, const DecodeLimits& limits, dou
 Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, const DecodeLimits& limits,
                               double metafileDpi);
 
+// Whether the bytes begin as a metafile does (the first bytes of a file are enough).
+bool hasMetafileSignature(QByteArrayView bytes);
+
 } // namespace kestrel::picture

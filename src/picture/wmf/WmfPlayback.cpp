@@ -697,7 +697,7 @@ private:
     };
 
     bool legible(const FontObject& font) const;
-    double widthScale(const FontObject& font, const QFontMetricsF& metrics) const;
+    double widthScale(const FontObject& font, const ResolvedFont& resolved) const;
     QTransform textToDevice(const Text& text, const FontObject& font, double widthScale) const;
     QPointF textStart(double width, const QFontMetricsF& metrics) const;
     void advancePosition(const QTransform& textToDevice, double width);
@@ -800,9 +800,9 @@ bool Player::legible(const FontObject& font) const
 
 // A font given a width is scaled across so that its average character is that wide: glyphs and
 // their advances alike, whatever the face.
-double Player::widthScale(const FontObject& font, const QFontMetricsF& metrics) const
+double Player::widthScale(const FontObject& font, const ResolvedFont& resolved) const
 {
-    const double average = metrics.averageCharWidth();
+    const double average = resolved.averageCharWidth;
     if (font.width == 0 || average <= 0)
         return 1;
     return std::clamp(std::abs(font.width) * pixelsPerUnitY_ / average, 1 / kMaxTextStretch, kMaxTextStretch);
@@ -848,7 +848,7 @@ void Player::operator()(const Text& record)
         return;
     const ResolvedFont& resolved = fonts_.resolve(font, pixelsPerUnitY_);
     const QFontMetricsF& metrics = resolved.metrics;
-    const double scale = widthScale(font, metrics);
+    const double scale = widthScale(font, resolved);
     const TextLayout layout = layOut(record, resolved, justification, pixelsPerUnitY_ / scale);
     const QTransform transform = textToDevice(record, font, scale);
     const QPointF start = textStart(layout.width, metrics);

@@ -1,6 +1,8 @@
 #include "picture/wmf/WmfText.h"
 
 #include <QFontInfo>
+#include <QRawFont>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -148,6 +150,37 @@ QString dingbatText(QByteArrayView bytes, const DingbatTable& table)
     return QString::fromUcs4(codePoints.data(), qsizetype(codePoints.size()));
 }
 
+// The average of the lowercase letters and the space, weighted by how often English text uses
+// them: what the classic fonts' tables state, and so the same for a metric-compatible substitute.
+double weightedAverageWidth(const QFontMetricsF& metrics)
+{
+    static constexpr int letterWeights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20,
+                                              56, 56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2};
+    double sum = 166 * metrics.horizontalAdvance(QLatin1Char(' '));
+    for (int i = 0; i < 26; ++i)
+        sum += letterWeights[i] * metrics.horizontalAdvance(QLatin1Char(char('a' + i)));
+    return sum / 1000;
+}
+
+// The average character width of the font's OS/2 table, in pixels; 0 when it has none.
+double statedAverageWidth(const QFont& font)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray os2 = raw.fontTable("OS/2");
+    const QByteArray head = raw.fontTable("head");
+    if (os2.size() < 4 || head.size() < 20)
+        return 0;
+    const double unitsPerEm = qFromBigEndian<quint16>(head.constData() + 18);
+    const double average = qFromBigEndian<qint16>(os2.constData() + 2);
+    return unitsPerEm > 0 && average > 0 ? average * raw.pixelSize() / unitsPerEm : 0;
+}
+
+double averageCharWidth(const QFont& font, const QFontMetricsF& metrics)
+{
+    const double stated = statedAverageWidth(font);
+    return stated > 0 ? stated : weightedAverageWidth(metrics);
+}
+
 int roundedSize(double size)
 {
     return int(std::lround(std::clamp(size, 1.0, double(kMaxPixelSize))));
@@ -202,7 +235,8 @@ const ResolvedFont& FontCache::atPixelSize(const FontObject& font, int pixelSize
         const bool known = isKnown(font.face);
         const TextEncoding encoding{font.charset, known ? nullptr : dingbatTable(font.face)};
         QFont qfont = makeFont(font, known, encoding, pixelSize);
-        found = fonts_.emplace(key, ResolvedFont{qfont, QFontMetricsF(qfont), encoding}).first;
+        const QFontMetricsF metrics(qfont);
+        found = fonts_.emplace(key, ResolvedFont{qfont, metrics, encoding, averageCharWidth(qfont, metrics)}).first;
     }
     return found->second;
 }

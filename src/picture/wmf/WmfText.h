@@ -52,6 +52,9 @@ struct ResolvedFont {
     QFont font;
     QFontMetricsF metrics;
     TextEncoding encoding;
+    // What a font's width is matched against, in pixels: the average its own table states, or
+    // for a font without one the average that table would state.
+    double averageCharWidth = 0;
 };
 
 // Fonts made at device size: a font record is resolved once per pixel size a playback needs.

@@ -21,6 +21,10 @@ constexpr KeyRow kNaturalSize{"`0`", "the natural size again"};
 constexpr KeyRow kFit{"`F`", "the largest size at which the whole picture fits the viewer; `+` and `-` go on from there"};
 constexpr KeyRow kStepping{"Ctrl + Tab / Ctrl + Shift + Tab", "the next / previous viewer, in the order they were opened"};
 constexpr KeyRow kQuit{"Escape", "Quit, while no viewer is open or a toolbar button has the focus"};
+constexpr KeyRow kOpen{"Ctrl + O", "Open: the File Selector"};
+constexpr KeyRow kClose{"Ctrl + W, Ctrl + F4", "close the active viewer"};
+constexpr KeyRow kFullScreen{"F11", "the frame in full screen, and back"};
+constexpr KeyRow kExit{"Ctrl + Q", "Quit, whatever has the focus"};
 
 constexpr KeyBinding kBindings[] = {
     {KeyCommand::ScrollArea, Qt::Key_Up, kNone, Qt::KeypadModifier, &kScrollDown},
@@ -38,6 +42,11 @@ constexpr KeyBinding kBindings[] = {
     {KeyCommand::NextChild, Qt::Key_Tab, Qt::ControlModifier, kNone, &kStepping},
     {KeyCommand::PreviousChild, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, kNone, &kStepping},
     {KeyCommand::Quit, Qt::Key_Escape, kNone, kNone, &kQuit},
+    {KeyCommand::OpenFiles, Qt::Key_O, Qt::ControlModifier, kNone, &kOpen},
+    {KeyCommand::CloseChild, Qt::Key_W, Qt::ControlModifier, kNone, &kClose},
+    {KeyCommand::CloseChild, Qt::Key_F4, Qt::ControlModifier, kNone, &kClose},
+    {KeyCommand::FullScreen, Qt::Key_F11, kNone, kNone, &kFullScreen},
+    {KeyCommand::Exit, Qt::Key_Q, Qt::ControlModifier, kNone, &kExit},
 };
 
 bool matches(const KeyBinding& binding, const QKeyEvent& event)
@@ -58,11 +67,16 @@ std::optional<KeyCommand> keyCommandOf(const QKeyEvent& event)
     return found->command;
 }
 
-QKeySequence shortcutOf(KeyCommand command)
+QList<QKeySequence> shortcutsOf(KeyCommand command)
 {
-    const auto found = std::find_if(std::begin(kBindings), std::end(kBindings),
-                                    [&](const KeyBinding& binding) { return binding.command == command; });
-    return QKeySequence(QKeyCombination(found->modifiers, found->key));
+    QList<QKeySequence> keys;
+    for (const KeyBinding& binding : kBindings) {
+        if (binding.command == command)
+            keys << QKeySequence(QKeyCombination(binding.modifiers, binding.key));
+    }
+    return keys;
 }
+
+QKeySequence shortcutOf(KeyCommand command) { return shortcutsOf(command).front(); }
 
 } // namespace kestrel
