@@ -25,6 +25,7 @@ struct ParsedMetafile {
     // not say (text, regions, lines from the current position, state).
     std::vector<QRectF> bounds;
     int drawingRecords = 0;
+    int walkedRecords = 0; // every record before the end record, kept or not
     QString damage; // what stopped the walk before its end record, empty for a sound file
 };
 
