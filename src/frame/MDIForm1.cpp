@@ -236,7 +236,7 @@ void MDIForm1::followActiveViewer()
     disconnect(activeImageChanged_);
     ViewerType* viewer = ActiveViewer();
     if (viewer)
-        activeImageChanged_ = connect(viewer->Image1, &ImageControl::Changed, PictureInfo, [this] { ShowPictureInfo(); });
+        activeImageChanged_ = connect(viewer, &ViewerType::LabelChanged, PictureInfo, [this] { ShowPictureInfo(); });
     SetZoomButtonsEnabled(viewer != nullptr);
     ShowPictureInfo();
 }
@@ -244,7 +244,13 @@ void MDIForm1::followActiveViewer()
 void MDIForm1::ShowPictureInfo()
 {
     ViewerType* viewer = ActiveViewer();
-    PictureInfo->setText(viewer ? PictureInfoText(*viewer->Image1) : QString());
+    if (!viewer) {
+        PictureInfo->setText({});
+        return;
+    }
+    QStringList parts{viewer->EntryLabel(), PictureInfoText(*viewer->Image1), viewer->PointerLabel()};
+    parts.removeAll(QString());
+    PictureInfo->setText(parts.join(QStringLiteral("   ")));
 }
 
 QList<QMenu*> MDIForm1::OwnMenus() const { return {FileMain.data()}; }
