@@ -84,7 +84,7 @@ private slots:
         QTest::newRow("folder given as a file") << folder_.path() << int(ErrInvalidPicture) << "this is a folder, not a picture";
         QTest::newRow("empty file") << folder_.filePath("empty.bmp") << int(ErrInvalidPicture) << "the file is empty";
         QTest::newRow("not a picture") << folder_.filePath("notes.bmp") << int(ErrInvalidPicture)
-                                       << "the file is not a bitmap, icon, cursor or metafile";
+                                       << "the file is not a bitmap, icon, cursor, metafile or enhanced metafile";
         QTest::newRow("named pipe, which must not block") << folder_.filePath("pipe.bmp") << int(ErrInvalidPicture)
                                                           << "this is not a regular file";
     }
@@ -279,12 +279,12 @@ private slots:
                 // The bytes tell the kind: an enhanced metafile under a .wmf name is one.
                 QFile file(path);
                 const bool enhanced = file.open(QIODevice::ReadOnly) && file.read(44).mid(40) == " EMF";
-                QCOMPARE(format.kind, enhanced ? StoredFormat::EnhancedMetafile : StoredFormat::Metafile);
+                QCOMPARE(format.kind, enhanced ? QStringLiteral("enhanced metafile") : QStringLiteral("metafile"));
                 QVERIFY(enhanced || suffix == u"wmf");
                 QCOMPARE(format.bitsPerPixel, 0);
             } else {
-                const StoredFormat::Kind kind = suffix == u"bmp" ? StoredFormat::Bitmap
-                                              : picture->hotspot() ? StoredFormat::Cursor : StoredFormat::Icon;
+                const QString kind = suffix == u"bmp" ? QStringLiteral("bitmap")
+                                   : picture->hotspot() ? QStringLiteral("cursor") : QStringLiteral("icon");
                 QVERIFY2(format.kind == kind, qPrintable(path));
                 QVERIFY2(rasterDepths.contains(format.bitsPerPixel), qPrintable(path));
             }

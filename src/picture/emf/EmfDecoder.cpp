@@ -36,9 +36,12 @@ Result<Picture> decodeEmf(QByteArrayView bytes, const DecodeLimits& limits, doub
                                QStringLiteral("the metafile is damaged before anything is drawn: %1").arg(parsed->damage));
     const QSizeF size = parsed->header.frame.size() * (dpi / kHundredthsOfMmPerInch);
     const QSize naturalSize = gdi::metafileNaturalSize(size, limits.pixels);
-    Picture picture = Picture::fromMetafile(std::make_shared<const EmfMetafile>(std::move(parsed).value()), naturalSize);
-    picture.setStoredFormat({StoredFormat::EnhancedMetafile, 0});
-    return picture;
+    return Picture::fromMetafile(std::make_shared<const EmfMetafile>(std::move(parsed).value()), naturalSize);
+}
+
+bool hasEmfSignature(QByteArrayView bytes)
+{
+    return emf::hasEmfSignature(bytes);
 }
 
 } // namespace kestrel::picture

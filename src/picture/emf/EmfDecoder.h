@@ -14,4 +14,7 @@ namespace kestrel::picture {
 // as what its GDI records draw, which may be nothing.
 Result<Picture> decodeEmf(QByteArrayView bytes, const DecodeLimits& limits, double dpi);
 
+// Whether bytes start as an enhanced metafile: a header record with its signature.
+bool hasEmfSignature(QByteArrayView bytes);
+
 } // namespace kestrel::picture

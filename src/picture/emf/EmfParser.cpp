@@ -85,6 +85,7 @@ void addComment(ParsedEmf& emf, Fields& fields)
     if (!fields.ok() || size < 4 || Fields(data).u32() != kPlusIdentifier)
         return;
     emf.steps.emplace_back(EmfPlusComment{data.sliced(4).toByteArray()});
+    emf.bounds.emplace_back();
     ++emf.plusComments;
 }
 
@@ -104,6 +105,7 @@ void addRecords(ParsedEmf& emf, std::uint32_t type, QByteArrayView record, Bitma
     std::vector<Record> records = parsed ? std::vector<Record>{std::move(*parsed)} : parseTextRecord(type, fields);
     for (Record& each : records) {
         emf.drawingRecords += isDrawing(each) ? 1 : 0;
+        emf.bounds.push_back(geometryBounds(each));
         emf.steps.emplace_back(std::move(each));
     }
 }

@@ -18,10 +18,11 @@ EmfPlayer::EmfPlayer(const ParsedEmf& emf, QPainter& painter, const QRectF& targ
 
 void EmfPlayer::run(const std::stop_token& stop)
 {
-    for (const Step& step : emf_.steps) {
+    for (std::size_t i = 0; i < emf_.steps.size(); ++i) {
         if (stop.stop_requested())
             return;
-        play(step);
+        device_.setRecordBounds(emf_.bounds[i]);
+        play(emf_.steps[i]);
     }
 }
 

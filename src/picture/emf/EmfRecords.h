@@ -30,6 +30,7 @@ using Step = std::variant<gdi::Record, EmfPlusComment>;
 struct ParsedEmf {
     EmfHeader header;
     std::vector<Step> steps;
+    std::vector<QRectF> bounds; // each step's geometry, as gdi::geometryBounds gives it
     int walkedRecords = 0; // the end record and every record before it, drawn or not
     int drawingRecords = 0;
     int plusComments = 0;

@@ -64,7 +64,9 @@ void Player::fillPattern(const QRectF& rect, int rop3)
 
 void Player::operator()(const Blit& record)
 {
-    prepare();
+    prepare(); // a raster operation of three operands draws whatever the line mode
+    if (!inView())
+        return;
     const int rop3 = int((record.rop >> 16) & 0xFF);
     const QRectF destination(record.destination);
     if (!record.image || !ropUsesSource(rop3)) {

@@ -176,6 +176,8 @@ Player::Player(const PlaybackFrame& frame, int objectSlots, QPainter& painter, c
         state_.windowExt = state_.viewportExt = QPointF(1, 1);
     }
     objects_.resize(std::clamp(objectSlots, 0, kMaxObjectSlots));
+    if (painter.hasClipping())
+        deviceView_ = painter.worldTransform().mapRect(painter.clipBoundingRect());
     painter.save();
     painter.save(); // the level the metafile's clipping returns to
     updateTransform();
@@ -467,7 +469,21 @@ bool Player::prepare()
         resolvePaint();
         paintDirty_ = false;
     }
-    return state_.rop2 != R2Nop;
+    return state_.rop2 != R2Nop && inView();
+}
+
+// Whether the record being played may touch the part of the device being drawn: its geometry,
+// widened by twice the pen (joins and caps reach out that far) and a pixel of antialiasing,
+// meets the painter's clip.
+bool Player::inView() const
+{
+    if (!deviceView_ || recordBounds_.isNull())
+        return true;
+    const double penWidth = pen_.style() == Qt::NoPen ? 0
+                            : pen_.isCosmetic()      ? pen_.widthF()
+                                                     : pen_.widthF() * std::max(pixelsPerUnitX_, pixelsPerUnitY_);
+    const double margin = 2 * std::max(penWidth, 1.0) + 1;
+    return logicalToDevice_.mapRect(recordBounds_).adjusted(-margin, -margin, margin, margin).intersects(*deviceView_);
 }
 
 void Player::applyClip()
@@ -596,14 +612,15 @@ QSize metafileNaturalSize(QSizeF size, qint64 maxPixels)
     return QSize(std::max(1, int(size.width())), std::max(1, int(size.height())));
 }
 
-void playRecords(const std::vector<Record>& records, int objectSlots, const PlaybackFrame& frame, QPainter& painter,
-                 const QRectF& target, std::stop_token stop)
+void playRecords(const std::vector<Record>& records, const std::vector<QRectF>& bounds, int objectSlots,
+                 const PlaybackFrame& frame, QPainter& painter, const QRectF& target, std::stop_token stop)
 {
     Player player(frame, objectSlots, painter, target);
-    for (const Record& record : records) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
         if (stop.stop_requested())
             return;
-        player.play(record);
+        player.setRecordBounds(i < bounds.size() ? bounds[i] : QRectF());
+        player.play(records[i]);
     }
 }
 

@@ -76,6 +76,8 @@ public:
     Player& operator=(const Player&) = delete;
 
     void play(const Record& record) { std::visit(*this, record); }
+    // What the next record's geometry covers (see geometryBounds); null: it is always drawn.
+    void setRecordBounds(const QRectF& bounds) { recordBounds_ = bounds; }
     QPainter& painter() { return painter_; }
     // The frame's coordinates (the reference device's units) on the painter.
     const QTransform& frameToDevice() const { return frameToDevice_; }
@@ -126,6 +128,7 @@ private:
     // ----- painter state -----
     // Brings the painter up to the device context; false when the context draws nothing.
     bool prepare();
+    bool inView() const;
     // The painter's own clip (what the caller set) is restored, then the metafile's is laid over it.
     void applyClip();
     QColor resolve(ColorRef color) const;
@@ -228,6 +231,8 @@ private:
     QPainterPath closedPath_;          // the last bracket's path, until something uses it
     TextDecoder decoder_;
     FontCache fonts_;
+    std::optional<QRectF> deviceView_; // the painter's clip on the device; none: everything is drawn
+    QRectF recordBounds_;              // of the record being played
 };
 
 // A metafile's size in pixels, scaled down, keeping its shape, to the pixel limit a raster
@@ -236,7 +241,8 @@ QSize metafileNaturalSize(QSizeF size, qint64 maxPixels);
 
 // Replays the records with `frame` filling `target`, until the last record or until asked to
 // stop. The painter comes back in the state it was given in.
-void playRecords(const std::vector<Record>& records, int objectSlots, const PlaybackFrame& frame, QPainter& painter,
-                 const QRectF& target, std::stop_token stop = {});
+// `bounds` holds each record's geometryBounds, or is empty.
+void playRecords(const std::vector<Record>& records, const std::vector<QRectF>& bounds, int objectSlots,
+                 const PlaybackFrame& frame, QPainter& painter, const QRectF& target, std::stop_token stop = {});
 
 } // namespace kestrel::picture::gdi

@@ -65,6 +65,27 @@ void readFontStyle(FieldReader& fields, FontObject& font)
     font.pitchAndFamily = fields.u8();
 }
 
+QRectF geometryBounds(const Record& record)
+{
+    if (const auto* poly = std::get_if<Poly>(&record)) {
+        const bool fromPosition = poly->kind == Poly::PolylineTo || poly->kind == Poly::BezierTo;
+        return fromPosition ? QRectF() : QRectF(poly->points.boundingRect());
+    }
+    if (const auto* polygons = std::get_if<PolyPolygon>(&record)) {
+        QRect united;
+        for (const QPolygon& polygon : polygons->polygons)
+            united |= polygon.boundingRect();
+        return QRectF(united);
+    }
+    if (const auto* shape = std::get_if<Shape>(&record); shape && shape->kind != Shape::ArcTo)
+        return QRectF(QPointF(shape->box.topLeft()), QPointF(shape->box.bottomRight())).normalized();
+    if (const auto* pixel = std::get_if<SetPixel>(&record))
+        return QRectF(pixel->point, QSizeF(1, 1));
+    if (const auto* blit = std::get_if<Blit>(&record); blit && blit->parallelogram.isEmpty())
+        return QRectF(blit->destination).normalized();
+    return {};
+}
+
 bool isDrawing(const Record& record)
 {
     return !holdsOneOf<CreateObject, ObjectIndexRecord, SetValue, TextJustification, SetColor, SetPoint, ScaleExtent, SaveDc,

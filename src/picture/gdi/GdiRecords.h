@@ -272,6 +272,11 @@ GdiObject readPalette(FieldReader& fields);
 // three of precision and quality, pitch and family.
 void readFontStyle(FieldReader& fields, FontObject& font);
 
+// What a record's geometry covers, in logical units and before any pen, so that a play for part
+// of the picture passes over what lies elsewhere; null where the record alone does not say
+// (text, regions, paths, lines from the current position, state).
+QRectF geometryBounds(const Record& record);
+
 // Whether the record draws, rather than sets state or objects up.
 bool isDrawing(const Record& record);
 

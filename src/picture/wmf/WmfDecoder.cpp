@@ -1,5 +1,6 @@
 #include "picture/wmf/WmfDecoder.h"
 
+#include "picture/ByteReader.h"
 #include "picture/wmf/WmfParser.h"
 #include "picture/gdi/GdiPlayer.h"
 
@@ -26,7 +27,7 @@ public:
 
     void play(QPainter& painter, const QRectF& target, std::stop_token stop) const override
     {
-        playRecords(parsed_.records, parsed_.objectSlots, frame_, painter, target, std::move(stop));
+        playRecords(parsed_.records, parsed_.bounds, parsed_.objectSlots, frame_, painter, target, std::move(stop));
     }
 
 private:
@@ -65,7 +66,7 @@ QRectF drawnBounds(const ParsedMetafile& metafile)
     QPicture recording;
     QPainter painter(&recording);
     const QRectF unit(0, 0, 1, 1);
-    playRecords(metafile.records, metafile.objectSlots, PlaybackFrame{unit, 96}, painter, unit);
+    playRecords(metafile.records, metafile.bounds, metafile.objectSlots, PlaybackFrame{unit, 96}, painter, unit);
     painter.end();
     return QRectF(recording.boundingRect());
 }
@@ -106,6 +107,18 @@ Result<Picture> decodeWmf(QByteArrayView bytes, const DecodeLimits& limits, doub
     const QSizeF size = frame.frame.size() * (dpi / frame.unitsPerInch);
     const QSize naturalSize = metafileNaturalSize(placeable ? size : frame.frame.size(), limits.pixels);
     return Picture::fromMetafile(std::make_shared<const WmfMetafile>(std::move(parsed).value(), frame), naturalSize);
+}
+
+bool hasWmfSignature(QByteArrayView bytes)
+{
+    ByteReader reader(bytes);
+    if (reader.u32() == wmf::kPlaceableKey)
+        return true;
+    reader.seek(0);
+    const std::optional<std::uint16_t> type = reader.u16();
+    const std::optional<std::uint16_t> headerWords = reader.u16();
+    const std::optional<std::uint16_t> version = reader.u16();
+    return (type == 1 || type == 2) && headerWords == 9 && (version == 0x0100 || version == 0x0300);
 }
 
 } // namespace kestrel::picture

@@ -10,7 +10,6 @@ namespace kestrel::picture::wmf {
 
 namespace {
 
-constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr int kPlaceableHeaderBytes = 22;
 constexpr int kMetaHeaderWords = 9;
 constexpr int kRecordHeaderBytes = 6;
@@ -622,6 +621,7 @@ void addRecord(ParsedMetafile& metafile, std::uint16_t function, QByteArrayView 
     if (!record)
         return; // unknown, or unusable as written: stepped over
     metafile.drawingRecords += isDrawing(*record) ? 1 : 0;
+    metafile.bounds.push_back(geometryBounds(*record));
     metafile.records.push_back(std::move(*record));
 }
 
