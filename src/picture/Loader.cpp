@@ -61,6 +61,12 @@ std::optional<PictureKind> kindByExtension(const QString& fileName)
     return std::nullopt;
 }
 
+} // namespace
+
+bool namesAPicture(const QString& fileName) { return kindByExtension(fileName).has_value(); }
+
+namespace {
+
 std::optional<PictureKind> recogniseKind(QByteArrayView bytes, const QString& fileName)
 {
     const std::vector<PictureKind> kinds = kindsBySignature(bytes);
