@@ -2,6 +2,7 @@
 
 #include "picture/Limits.h"
 #include "picture/Loader.h"
+#include "picture/wmf/WmfDecoder.h"
 
 #include <QIODevice>
 #include <QImage>
@@ -35,7 +36,7 @@ QByteArray readWhole(QIODevice& device, qint64 maxBytes)
 
 bool MetafileHandler::canRead(QIODevice* device)
 {
-    return device && picture::hasMetafileSignature(device->peek(kSignatureBytes));
+    return device && picture::hasWmfSignature(device->peek(kSignatureBytes));
 }
 
 bool MetafileHandler::canRead() const

@@ -27,10 +27,4 @@ Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, con
 QStringList describePicture(QByteArrayView bytes, const QString& fileName);
 Result<QStringList> describePictureFile(const QString& path, const DecodeLimits& limits);
 
-// Whether a file's name ends as a picture of a kind the loader reads does, in any letter case.
-bool namesAPicture(const QString& fileName);
-
-// Whether the bytes begin as a metafile does (the first bytes of a file are enough).
-bool hasMetafileSignature(QByteArrayView bytes);
-
 } // namespace kestrel::picture

@@ -2,7 +2,7 @@
 
 #include "base/Error.h"
 #include "base/NativeName.h"
-#include "picture/Loader.h"
+#include "picture/Formats.h"
 #include "picture/Picture.h"
 #include "platform/design/MenuText.h"
 #include "platform/design/MessageBox.h"
