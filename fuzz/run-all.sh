@@ -22,6 +22,7 @@ seed_folder() {
     case "$1" in
         bmp) echo "$corpus/bmpsuite" ;;
         wmf_natural) echo "$corpus/wmf" ;;
+        ani) echo "$root/fuzz/ani/seeds" ;;
         *) echo "$corpus/$1" ;;
     esac
 }

@@ -4,6 +4,8 @@
 #include "picture/PictureFile.h"
 #include "picture/PictureMemory.h"
 #include "picture/StoredFormat.h"
+#include "picture/ani/AniDecoder.h"
+#include "picture/ani/AniProperties.h"
 #include "picture/bmp/BmpDecoder.h"
 #include "picture/bmp/BmpProperties.h"
 #include "picture/ico/IcoDecoder.h"
@@ -21,7 +23,7 @@ namespace kestrel::picture {
 
 namespace {
 
-enum class PictureKind { Bitmap, Icon, Metafile };
+enum class PictureKind { Bitmap, Icon, Metafile, AnimatedCursor };
 
 bool hasBitmapSignature(QByteArrayView bytes)
 {
@@ -46,6 +48,8 @@ std::vector<PictureKind> kindsBySignature(QByteArrayView bytes)
         kinds.push_back(PictureKind::Icon);
     if (hasMetafileSignature(bytes))
         kinds.push_back(PictureKind::Metafile);
+    if (hasAniSignature(bytes))
+        kinds.push_back(PictureKind::AnimatedCursor);
     return kinds;
 }
 
@@ -58,6 +62,8 @@ std::optional<PictureKind> kindByExtension(const QString& fileName)
         return PictureKind::Icon;
     if (suffix == u"wmf")
         return PictureKind::Metafile;
+    if (suffix == u"ani")
+        return PictureKind::AnimatedCursor;
     return std::nullopt;
 }
 
@@ -141,11 +147,12 @@ Result<Picture> decodeBytes(QByteArrayView bytes, const QString& fileName, const
         return Error::withText(ErrInvalidPicture, QStringLiteral("the file is empty"));
     const std::optional<PictureKind> kind = recogniseKind(bytes, fileName);
     if (!kind)
-        return Error::withText(ErrInvalidPicture, QStringLiteral("the file is not a bitmap, icon, cursor or metafile"));
+        return Error::withText(ErrInvalidPicture, QStringLiteral("the file is not a bitmap, icon, cursor, animated cursor or metafile"));
     switch (*kind) {
     case PictureKind::Bitmap: return decodeBitmapPicture(bytes, limits);
     case PictureKind::Icon: return decodeIconPicture(bytes, limits);
     case PictureKind::Metafile: return decodeWmf(bytes, limits, metafileDpi);
+    case PictureKind::AnimatedCursor: return decodeAni(bytes, limits);
     }
     return Error::fromNumber(ErrInvalidPicture);
 }
@@ -205,11 +212,12 @@ QStringList describePicture(QByteArrayView bytes, const QString& fileName)
 {
     const std::optional<PictureKind> kind = recogniseKind(bytes, fileName);
     if (!kind)
-        return {QStringLiteral("Kind: not a bitmap, icon, cursor or metafile")};
+        return {QStringLiteral("Kind: not a bitmap, icon, cursor, animated cursor or metafile")};
     switch (*kind) {
     case PictureKind::Bitmap: return describeBitmap(bytes);
     case PictureKind::Icon: return describeIcon(bytes);
     case PictureKind::Metafile: return describeWmf(bytes);
+    case PictureKind::AnimatedCursor: return describeAni(bytes);
     }
     return {};
 }

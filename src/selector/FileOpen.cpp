@@ -18,7 +18,7 @@ namespace {
 
 // The six filters, already in the filter list's sorted order.
 const char* const kFilters[] = {
-    "All Files(*.*)", "Bitmap Files(*.bmp)", "Cursor Files(*.cur)",
+    "All Files(*.*)", "Bitmap Files(*.bmp)", "Cursor Files(*.cur;*.ani)",
     "DIB Files(*.dib)", "Icon Files(*.ico)", "Metafiles(*.wmf)",
 };
 
