@@ -217,7 +217,9 @@ Result<Picture> decodeAni(QByteArrayView fileBytes, const DecodeLimits& limits)
     animation->steps = soundSteps(file.value(), decoded);
     animation->frames = std::move(decoded.frames);
     Picture picture = Picture::fromAnimation(std::move(animation));
-    picture.setStoredFormat({StoredFormat::AnimatedCursor, decoded.depth});
+    StoredFormat format = picture.storedFormat();
+    format.bitsPerPixel = decoded.depth;
+    picture.setStoredFormat(format);
     return picture;
 }
 

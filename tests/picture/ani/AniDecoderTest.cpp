@@ -76,7 +76,7 @@ private slots:
         const Result<Picture> picture = decodePicture(file, QStringLiteral("moving.ani"), DecodeLimits{}, 96);
         QVERIFY2(picture.ok(), picture.ok() ? "" : qPrintable(picture.error().text));
         QCOMPARE(stepsOf(picture.value()), steps);
-        QCOMPARE(picture->storedFormat().kind, StoredFormat::AnimatedCursor);
+        QCOMPARE(picture->storedFormat().kind, QStringLiteral("animated cursor"));
         QCOMPARE(picture->hotspot(), std::optional<QPoint>(QPoint(4, 4)));
     }
 
