@@ -1,5 +1,6 @@
 #include "picture/wmf/WmfPlayback.h"
 
+#include "picture/PolygonClip.h"
 #include "picture/wmf/WmfStretch.h"
 #include "picture/wmf/WmfText.h"
 
@@ -181,7 +182,7 @@ QPainterPath ellipsePath(const QRectF& box)
     return path;
 }
 
-QPainterPath polygonPath(const QPolygon& points, Qt::FillRule rule)
+QPainterPath polygonPath(const QPolygonF& points, Qt::FillRule rule)
 {
     QPainterPath path;
     path.setFillRule(rule);
@@ -342,11 +343,13 @@ public:
     {
         if (!prepare())
             return;
-        if (record.kind == Poly::Polyline)
+        if (record.kind == Poly::Polyline) {
             strokeWith([&] { painter_.drawPolyline(record.points); });
-        else
-            fillAndStroke([&] { painter_.drawPolygon(record.points, state_.fillRule); },
-                          [&] { return polygonPath(record.points, state_.fillRule); });
+            return;
+        }
+        const QPolygonF shown = visiblePart(record.points);
+        fillAndStroke([&] { painter_.drawPolygon(shown, state_.fillRule); },
+                      [&] { return polygonPath(shown, state_.fillRule); });
     }
 
     void operator()(const PolyPolygon& record)
@@ -356,7 +359,7 @@ public:
         QPainterPath path;
         path.setFillRule(state_.fillRule);
         for (const QPolygon& polygon : record.polygons) {
-            path.addPolygon(polygon);
+            path.addPolygon(visiblePart(polygon));
             path.closeSubpath();
         }
         fillAndStroke([&] { painter_.drawPath(path); }, [&] { return path; });
@@ -596,6 +599,25 @@ private:
         painter_.setPen(pen_);
         painter_.setBrush(Qt::NoBrush);
         draw();
+    }
+
+    // Qt's antialiased fill costs in proportion to a shape's edges on the device, inside the
+    // device or not, so a polygon far larger than the device (coordinates meant for a large
+    // picture played small, or a hostile file) is cut to what can show, with a margin that keeps
+    // the cut edges and the pen's joins on them out of sight.
+    QPolygonF visiblePart(const QPolygon& points) const
+    {
+        bool invertible = false;
+        const QTransform deviceToLogical = logicalToDevice_.inverted(&invertible);
+        const QRectF window(painter_.window()); // empty on a device without bounds, a recording
+        if (!invertible || window.isEmpty())
+            return QPolygonF(points);
+        const double reach = pen_.isCosmetic() ? 1 : pen_.widthF() * std::max(pixelsPerUnitX_, pixelsPerUnitY_);
+        const double margin = 2 * reach + 2;
+        const QRectF area = deviceToLogical.mapRect(window.adjusted(-margin, -margin, margin, margin));
+        if (area.contains(QRectF(points.boundingRect())))
+            return QPolygonF(points);
+        return clipPolygonToRect(QPolygonF(points), area);
     }
 
     // `outline` gives the shape as a path, for the drawing modes that must not paint a pixel twice.
