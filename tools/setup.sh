@@ -12,6 +12,7 @@ packages=(
   python3                           # tools/make-bombs.py, which the tests run
   qt6-base-dev libgl-dev            # Qt 6 Widgets and what its CMake files look for
   qt6-svg-dev                       # saving pictures as SVG
+  bubblewrap                        # the thumbnailer's test runs it in the sandbox GNOME runs it in
   libbenchmark-dev                  # the benchmarks
   libspng-dev                       # PNG streams inside icons and bitmaps
   clang libclang-rt-14-dev          # the fuzzers (libFuzzer, ASan, UBSan)

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 using namespace kestrel;
 
@@ -138,6 +139,7 @@ QWidget* MDIForm1::createToolbarStrip(QWidget* parent)
         button->setObjectName(QString::fromLatin1(design.name));
         button->setGeometry(twipsToPixels(design.left, 0, design.width, kButtonHeight));
         button->setAutoDefault(false);
+        button->installEventFilter(this);
         QWidget::setTabOrder(previous, button);
         previous = button;
     }
@@ -167,12 +169,41 @@ void MDIForm1::createPictureInfo()
     Picture1->installEventFilter(this);
 }
 
+// A toolbar button shows that it has the focus however it got it (the style draws the mark only
+// after a key moved the focus): with the focus there, Escape quits.
 bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn && qobject_cast<QPushButton*>(watched) && window())
+        window()->setAttribute(Qt::WA_KeyboardFocusChange);
     if (watched == Picture1 && event->type() == QEvent::Resize && PictureInfo)
         PictureInfo->resize(std::max(0, Picture1->width() - PictureInfo->x()), PictureInfo->height());
     return MdiFrameForm::eventFilter(watched, event);
 }
+
+// The frame's keys, whichever of its windows has the focus; the design's menus carry none.
+void MDIForm1::createKeys(QWidget* window)
+{
+    const std::pair<KeyCommand, void (MDIForm1::*)()> commands[] = {
+        {KeyCommand::Quit, &MDIForm1::quitUnlessViewerHasKeyboard},
+        {KeyCommand::OpenFiles, &MDIForm1::cmdOpen_Click},
+        {KeyCommand::CloseChild, &MDIForm1::closeActiveViewer},
+        {KeyCommand::FullScreen, &MDIForm1::toggleFullScreen},
+        {KeyCommand::Exit, &MDIForm1::FileExit_Click},
+    };
+    for (const auto& [command, handler] : commands) {
+        auto* shortcut = new QShortcut(window);
+        shortcut->setKeys(shortcutsOf(command));
+        connect(shortcut, &QShortcut::activated, this, handler);
+    }
+}
+
+void MDIForm1::closeActiveViewer()
+{
+    if (ViewerType* viewer = ActiveViewer())
+        viewer->Unload();
+}
+
+void MDIForm1::toggleFullScreen() { window()->setWindowState(window()->windowState() ^ Qt::WindowFullScreen); }
 
 void MDIForm1::createMenu(QWidget* window)
 {
@@ -196,8 +227,7 @@ void MDIForm1::connectHandlers(QWidget* window)
     connect(FileExit, &QAction::triggered, this, &MDIForm1::FileExit_Click);
     auto* drop = new FileDropTarget(window);
     connect(drop, &FileDropTarget::filesDropped, this, &MDIForm1::openDroppedFiles);
-    auto* escape = new QShortcut(shortcutOf(KeyCommand::Quit), window);
-    connect(escape, &QShortcut::activated, this, &MDIForm1::quitUnlessViewerHasKeyboard);
+    createKeys(window);
     connect(this, &MdiFrameForm::ActiveChildChanged, PictureInfo, [this] { followActiveViewer(); });
 }
 
@@ -206,7 +236,7 @@ void MDIForm1::followActiveViewer()
     disconnect(activeImageChanged_);
     ViewerType* viewer = ActiveViewer();
     if (viewer)
-        activeImageChanged_ = connect(viewer->Image1, &ImageControl::Changed, PictureInfo, [this] { ShowPictureInfo(); });
+        activeImageChanged_ = connect(viewer, &ViewerType::LabelChanged, PictureInfo, [this] { ShowPictureInfo(); });
     SetZoomButtonsEnabled(viewer != nullptr);
     ShowPictureInfo();
 }
@@ -214,7 +244,13 @@ void MDIForm1::followActiveViewer()
 void MDIForm1::ShowPictureInfo()
 {
     ViewerType* viewer = ActiveViewer();
-    PictureInfo->setText(viewer ? PictureInfoText(*viewer->Image1) : QString());
+    if (!viewer) {
+        PictureInfo->setText({});
+        return;
+    }
+    QStringList parts{viewer->EntryLabel(), PictureInfoText(*viewer->Image1), viewer->PointerLabel()};
+    parts.removeAll(QString());
+    PictureInfo->setText(parts.join(QStringLiteral("   ")));
 }
 
 QList<QMenu*> MDIForm1::OwnMenus() const { return {FileMain.data()}; }

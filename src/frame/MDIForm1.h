@@ -59,6 +59,9 @@ private:
     void SetZoomButtonsEnabled(bool enabled);
     void createMenu(QWidget* window);
     void connectHandlers(QWidget* window);
+    void createKeys(QWidget* window);
+    void closeActiveViewer();
+    void toggleFullScreen();
     void quitUnlessViewerHasKeyboard();
     void sizeAndCentre();
 

@@ -15,6 +15,7 @@ QString kindName(StoredFormat::Kind kind)
     case StoredFormat::Icon: return QStringLiteral("icon");
     case StoredFormat::Cursor: return QStringLiteral("cursor");
     case StoredFormat::Metafile: return QStringLiteral("metafile");
+    case StoredFormat::AnimatedCursor: return QStringLiteral("animated cursor");
     }
     return {};
 }

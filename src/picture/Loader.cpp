@@ -5,8 +5,11 @@
 #include "picture/PictureMemory.h"
 #include "picture/StoredFormat.h"
 #include "picture/bmp/BmpDecoder.h"
+#include "picture/bmp/BmpProperties.h"
 #include "picture/ico/IcoDecoder.h"
+#include "picture/ico/IcoProperties.h"
 #include "picture/wmf/WmfDecoder.h"
+#include "picture/wmf/WmfProperties.h"
 
 #include <QFileInfo>
 
@@ -32,18 +35,6 @@ bool hasIconSignature(QByteArrayView bytes)
     const std::optional<std::uint16_t> reserved = reader.u16();
     const std::optional<std::uint16_t> type = reader.u16();
     return reserved == 0 && (type == 1 || type == 2);
-}
-
-bool hasMetafileSignature(QByteArrayView bytes)
-{
-    ByteReader reader(bytes);
-    if (reader.u32() == 0x9AC6CDD7u) // the placeable header's key
-        return true;
-    reader.seek(0);
-    const std::optional<std::uint16_t> type = reader.u16(); // 1 in memory, 2 on disk
-    const std::optional<std::uint16_t> headerWords = reader.u16();
-    const std::optional<std::uint16_t> version = reader.u16();
-    return (type == 1 || type == 2) && headerWords == 9 && (version == 0x0100 || version == 0x0300);
 }
 
 std::vector<PictureKind> kindsBySignature(QByteArrayView bytes)
@@ -93,21 +84,38 @@ Result<Picture> decodeBitmapPicture(QByteArrayView bytes, const DecodeLimits& li
     return picture;
 }
 
-Result<Picture> decodeIconPicture(QByteArrayView bytes, const DecodeLimits& limits)
+Result<Picture> withEntryDepth(Result<Picture> picture, QByteArrayView bytes)
 {
-    Result<Picture> picture = decodeIcon(bytes, limits);
     if (!picture)
         return picture;
-    const StoredFormat::Kind kind = picture.value().hotspot() ? StoredFormat::Cursor : StoredFormat::Icon;
-    picture.value().setStoredFormat({kind, iconBitsPerPixel(bytes, picture.value().naturalSize())});
+    StoredFormat format = picture->storedFormat();
+    format.bitsPerPixel = iconBitsPerPixel(bytes, format.entry);
+    picture.value().setStoredFormat(format);
     return picture;
+}
+
+Result<Picture> decodeIconPicture(QByteArrayView bytes, const DecodeLimits& limits)
+{
+    return withEntryDepth(decodeIcon(bytes, limits), bytes);
+}
+
+Result<Picture> decodeChosenEntry(QByteArrayView bytes, int entry, const DecodeLimits& limits)
+{
+    if (!hasIconSignature(bytes))
+        return Error::withText(ErrInvalidPicture, QStringLiteral("the file is no longer an icon or cursor"));
+    const Result<IconDirectory> directory = readIconDirectory(bytes);
+    if (!directory)
+        return directory.error();
+    if (entry < 0 || std::size_t(entry) >= directory->entries.size())
+        return Error::withText(ErrCorruptPicture, QStringLiteral("the file has no entry %1").arg(entry + 1));
+    return withEntryDepth(decodeIconEntry(bytes, directory.value(), std::size_t(entry), limits), bytes);
 }
 
 // A picture takes its pixels of the budget. A metafile takes none: what it is played into is the
 // size of the screen, not its own.
 Result<Picture> heldInMemory(Picture picture)
 {
-    std::shared_ptr<const PictureMemoryHold> hold = holdPictureMemory(picture.image().sizeInBytes());
+    std::shared_ptr<const PictureMemoryHold> hold = holdPictureMemory(picture.pixelBytes());
     if (!hold)
         return notEnoughMemory(picture.naturalSize().width(), picture.naturalSize().height());
     picture.holdMemory(std::move(hold));
@@ -144,25 +152,78 @@ Result<Picture> decodeBytes(QByteArrayView bytes, const QString& fileName, const
 
 } // namespace
 
+bool hasMetafileSignature(QByteArrayView bytes)
+{
+    ByteReader reader(bytes);
+    if (reader.u32() == 0x9AC6CDD7u) // the placeable header's key
+        return true;
+    reader.seek(0);
+    const std::optional<std::uint16_t> type = reader.u16(); // 1 in memory, 2 on disk
+    const std::optional<std::uint16_t> headerWords = reader.u16();
+    const std::optional<std::uint16_t> version = reader.u16();
+    return (type == 1 || type == 2) && headerWords == 9 && (version == 0x0100 || version == 0x0300);
+}
+
 Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, const DecodeLimits& limits,
                               double metafileDpi)
 {
     return reportingExhaustion([&] { return decodeBytes(bytes, fileName, limits, metafileDpi); });
 }
 
-Result<Picture> loadPicture(const QString& path, const DecodeLimits& limits, double metafileDpi)
+namespace {
+
+// Reads the file and decodes its bytes with `decode`; the picture takes its share of the budget.
+template <typename Decode>
+Result<Picture> loadDecoded(const QString& path, const DecodeLimits& limits, Decode decode)
 {
-    if (path.isEmpty())
-        return Error::fromNumber(ErrFileNotFound);
     return reportingExhaustion([&]() -> Result<Picture> {
         const Result<FileBytes> bytes = readPictureFile(path, limits.fileBytes);
         if (!bytes)
             return bytes.error();
-        Result<Picture> picture = decodeBytes(bytes.value().view(), path, limits, metafileDpi);
+        Result<Picture> picture = decode(bytes.value().view());
         if (!picture)
             return picture;
         return heldInMemory(std::move(picture).value());
     });
+}
+
+} // namespace
+
+Result<Picture> loadPicture(const QString& path, const DecodeLimits& limits, double metafileDpi)
+{
+    if (path.isEmpty())
+        return Error::fromNumber(ErrFileNotFound);
+    return loadDecoded(path, limits, [&](QByteArrayView bytes) { return decodeBytes(bytes, path, limits, metafileDpi); });
+}
+
+Result<Picture> loadPictureEntry(const QString& path, int entry, const DecodeLimits& limits)
+{
+    return loadDecoded(path, limits, [&](QByteArrayView bytes) { return decodeChosenEntry(bytes, entry, limits); });
+}
+
+QStringList describePicture(QByteArrayView bytes, const QString& fileName)
+{
+    const std::optional<PictureKind> kind = recogniseKind(bytes, fileName);
+    if (!kind)
+        return {QStringLiteral("Kind: not a bitmap, icon, cursor or metafile")};
+    switch (*kind) {
+    case PictureKind::Bitmap: return describeBitmap(bytes);
+    case PictureKind::Icon: return describeIcon(bytes);
+    case PictureKind::Metafile: return describeWmf(bytes);
+    }
+    return {};
+}
+
+Result<QStringList> describePictureFile(const QString& path, const DecodeLimits& limits)
+{
+    try {
+        const Result<FileBytes> bytes = readPictureFile(path, limits.fileBytes);
+        if (!bytes)
+            return bytes.error();
+        return describePicture(bytes.value().view(), path);
+    } catch (const std::bad_alloc&) {
+        return Error::fromNumber(ErrOutOfMemory);
+    }
 }
 
 } // namespace kestrel::picture

@@ -24,6 +24,35 @@ Picture Picture::fromMetafile(std::shared_ptr<const Metafile> metafile, QSize na
     return picture;
 }
 
+Picture Picture::fromAnimation(std::shared_ptr<const Animation> animation)
+{
+    const Animation::Frame& first = animation->frames.at(animation->steps.at(0).frame);
+    Picture picture = fromImage(first.image, first.hotspot);
+    picture.animation_ = std::move(animation);
+    picture.storedFormat_.kind = StoredFormat::AnimatedCursor;
+    return picture;
+}
+
+Picture Picture::atFrame(std::size_t frame) const
+{
+    Picture picture = *this;
+    const Animation::Frame& shown = animation_->frames.at(frame);
+    picture.image_ = shown.image;
+    picture.naturalSize_ = shown.image.size();
+    picture.hotspot_ = shown.hotspot;
+    return picture;
+}
+
+qint64 Picture::pixelBytes() const
+{
+    if (!animation_)
+        return image_.sizeInBytes();
+    qint64 total = 0;
+    for (const Animation::Frame& frame : animation_->frames)
+        total += frame.image.sizeInBytes();
+    return total;
+}
+
 namespace {
 
 // The source pixels that land inside `visible`, widened to whole pixels.

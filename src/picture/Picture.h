@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 class QPainter;
 
@@ -26,11 +27,29 @@ public:
 };
 
 // What a picture file held, as the viewer names it: the kind, and for a raster the bits per
-// pixel it was stored with (0 when the file does not say).
+// pixel it was stored with (0 when the file does not say). A file of several pictures (an
+// icon's entries) says which one this is, 0 upward in the file's own order.
 struct StoredFormat {
-    enum Kind { Bitmap, Icon, Cursor, Metafile };
+    enum Kind { Bitmap, Icon, Cursor, Metafile, AnimatedCursor };
     Kind kind = Bitmap;
     int bitsPerPixel = 0;
+    int entry = 0;
+    int entryCount = 1;
+};
+
+// An animated cursor's frames, each decoded once, and the order they show in: each step shows
+// one frame for a number of jiffies (1/60 s).
+struct Animation {
+    struct Frame {
+        QImage image;
+        std::optional<QPoint> hotspot;
+    };
+    struct Step {
+        std::size_t frame = 0;
+        int jiffies = 1;
+    };
+    std::vector<Frame> frames;
+    std::vector<Step> steps;
 };
 
 // A decoded picture: its natural size in pixels and either a raster image in a paint-ready
@@ -40,12 +59,19 @@ public:
     Picture() = default;
     static Picture fromImage(QImage image, std::optional<QPoint> hotspot = std::nullopt);
     static Picture fromMetafile(std::shared_ptr<const Metafile> metafile, QSize naturalSize);
+    // Shows the animation's first step; atFrame() gives the others.
+    static Picture fromAnimation(std::shared_ptr<const Animation> animation);
 
     bool isNull() const { return naturalSize_.isEmpty() && !metafile_; }
     QSize naturalSize() const { return naturalSize_; }
     bool isMetafile() const { return metafile_ != nullptr; }
     const QImage& image() const { return image_; }
     std::optional<QPoint> hotspot() const { return hotspot_; }
+    const std::shared_ptr<const Animation>& animation() const { return animation_; }
+    // The same animated picture showing another of its frames.
+    Picture atFrame(std::size_t frame) const;
+    // What the decoded pixels take: every frame of an animation.
+    qint64 pixelBytes() const;
     const StoredFormat& storedFormat() const { return storedFormat_; }
     void setStoredFormat(StoredFormat format) { storedFormat_ = format; }
     // The file ended before the last row of the pixels it describes; what was there is shown.
@@ -66,6 +92,7 @@ private:
     QSize naturalSize_;
     QImage image_;
     std::shared_ptr<const Metafile> metafile_;
+    std::shared_ptr<const Animation> animation_;
     std::optional<QPoint> hotspot_;
     StoredFormat storedFormat_;
     bool cutShort_ = false;

@@ -11,8 +11,7 @@ namespace kestrel::picture {
 // Bits per pixel of a .bmp/.dib file's information header.
 int bitmapBitsPerPixel(QByteArrayView fileBytes);
 
-// Bits per pixel of the icon or cursor image shown at `shown`: the deepest one of that size,
-// which is the one the decoder prefers.
-int iconBitsPerPixel(QByteArrayView fileBytes, QSize shown);
+// Bits per pixel of an icon or cursor file's entry, 0 upward in the directory's order.
+int iconBitsPerPixel(QByteArrayView fileBytes, int entry);
 
 } // namespace kestrel::picture

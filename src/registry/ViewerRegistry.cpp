@@ -151,7 +151,7 @@ void ShowPicture(SlotNumber slot, const picture::Picture& picture, const QString
     if (!viewer.IsLoaded())
         openViewer(slot);
     const QString fileName = fileNameOf(path, nativePathStyle());
-    viewer.Image1->SetPicture(picture);
+    viewer.SetShownPicture(picture);
     viewer.Image1->Tag = path;
     viewer.SetCaption(fileName);
     if (namesABitmap(fileName)) {

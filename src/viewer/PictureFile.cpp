@@ -9,3 +9,8 @@ Result<picture::Picture> loadPictureFile(const QString& path)
 {
     return picture::loadPicture(path, picture::DecodeLimits{}, screenDotsPerInch());
 }
+
+Result<picture::Picture> loadPictureFileEntry(const QString& path, int entry)
+{
+    return picture::loadPictureEntry(path, entry, picture::DecodeLimits{});
+}

@@ -7,3 +7,5 @@
 
 // The picture in the file at `path`, decoded under the viewer's limits at the screen's dpi.
 kestrel::Result<kestrel::picture::Picture> loadPictureFile(const QString& path);
+// The file's icon or cursor entry `entry` (0 upward, the directory's order), under the same limits.
+kestrel::Result<kestrel::picture::Picture> loadPictureFileEntry(const QString& path, int entry);

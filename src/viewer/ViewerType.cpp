@@ -2,11 +2,15 @@
 
 #include "platform/design/Environment.h"
 #include "platform/design/MenuText.h"
+#include "platform/design/MessageBox.h"
 #include "platform/design/Twips.h"
 #include "platform/widgets/Keys.h"
 #include "platform/widgets/ScrollingClient.h"
+#include "viewer/CopyPicture.h"
 #include "viewer/EditWithPaint.h"
 #include "viewer/PictureFile.h"
+#include "viewer/PictureProperties.h"
+#include "viewer/PictureReadout.h"
 #include "viewer/WindowMenu.h"
 #include "viewer/Zoom.h"
 
@@ -16,6 +20,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWidget>
+
+#include <algorithm>
+#include <iterator>
 
 using namespace kestrel;
 
@@ -38,6 +45,11 @@ QWidget* ViewerType::CreateDesign()
     Image1->SetWidth(1215);
     Image1->SetHeight(495);
     connect(Image1, &ImageControl::DblClick, this, [this] { SetWindowState(StateMaximized); });
+    connect(Image1, &ImageControl::Changed, this, &ViewerType::LabelChanged);
+    connect(Image1, &ImageControl::PointerOver, this, [this](QPoint pixel) { followPointer(pixel); });
+    connect(Image1, &ImageControl::PointerLeft, this, [this] { followPointer(std::nullopt); });
+    player_ = new AnimationPlayer(*Image1);
+    pointer_.reset();
 
     pictureWatch_ = new FileWatch(client_);
     connect(pictureWatch_, &FileWatch::changed, this, &ViewerType::reloadPicture);
@@ -69,12 +81,18 @@ void ViewerType::createFileMenu(QWidget* owner)
     FileOpen->setObjectName(QStringLiteral("FileOpen"));
     FileEdit = FileMain->addAction(QStringLiteral("&Edit [???]"));
     FileEdit->setObjectName(QStringLiteral("FileEdit"));
+    FileCopy = FileMain->addAction(QStringLiteral("&Copy"));
+    FileCopy->setObjectName(QStringLiteral("FileCopy"));
+    FileProperties = FileMain->addAction(QStringLiteral("P&roperties…"));
+    FileProperties->setObjectName(QStringLiteral("FileProperties"));
     FileSep = FileMain->addSeparator();
     FileSep->setObjectName(QStringLiteral("FileSep"));
     FileExit = FileMain->addAction(QStringLiteral("E&xit"));
     FileExit->setObjectName(QStringLiteral("FileExit"));
     connect(FileOpen, &QAction::triggered, this, &ViewerType::FileOpen_Click);
     connect(FileEdit, &QAction::triggered, this, &ViewerType::FileEdit_Click);
+    connect(FileCopy, &QAction::triggered, this, &ViewerType::FileCopy_Click);
+    connect(FileProperties, &QAction::triggered, this, &ViewerType::FileProperties_Click);
     connect(FileExit, &QAction::triggered, this, &ViewerType::FileExit_Click);
 }
 
@@ -120,14 +138,16 @@ bool ViewerType::eventFilter(QObject* watched, QEvent* event)
         SetWindowState(StateMaximized);
         return true;
     }
-    if (event->type() == QEvent::KeyPress && client_ && watched == client_)
-        return zoomKey(*static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyPress && client_ && watched == client_) {
+        return pictureKey(*static_cast<QKeyEvent*>(event));
+    }
     return MdiChildForm::eventFilter(watched, event);
 }
 
 // "+" and "-" are the zoom buttons' own commands; "0" and "F" set the natural and the fitting
-// size. Any other key goes on to the scrolling.
-bool ViewerType::zoomKey(const QKeyEvent& key)
+// size; the others are the viewer's own commands, whose menu items show no key. Any other key
+// goes on to the scrolling.
+bool ViewerType::pictureKey(const QKeyEvent& key)
 {
     const std::optional<KeyCommand> command = keyCommandOf(key);
     if (!command)
@@ -137,6 +157,11 @@ bool ViewerType::zoomKey(const QKeyEvent& key)
     case KeyCommand::ZoomOut: ZoomOut(); return true;
     case KeyCommand::NaturalSize: Image1->SetStretch(false); return true;
     case KeyCommand::FitToWindow: FitImage(*Image1, client_->ClientSize()); return true;
+    case KeyCommand::Copy: FileCopy_Click(); return true;
+    case KeyCommand::Properties: FileProperties_Click(); return true;
+    case KeyCommand::NextEntry: StepEntry(1); return true;
+    case KeyCommand::PreviousEntry: StepEntry(-1); return true;
+    case KeyCommand::NextBackdrop: NextBackdrop(); return true;
     default: return false;
     }
 }
@@ -157,6 +182,27 @@ void ViewerType::zoomAtPointer(int notches, QPoint position)
 
 void ViewerType::watchPictureFile(const QString& path) { pictureWatch_->watch(path); }
 
+void ViewerType::SetShownPicture(const picture::Picture& picture)
+{
+    Image1->SetPicture(picture);
+    player_->play(picture);
+}
+
+QString ViewerType::EntryLabel() const { return EntryReadout(Image1->Picture(), player_->shownFrame()); }
+
+QString ViewerType::PointerLabel() const
+{
+    if (!pointer_ || Image1->Picture().isNull())
+        return {};
+    return PixelReadout(Image1->Picture(), *pointer_);
+}
+
+void ViewerType::followPointer(std::optional<QPoint> pixel)
+{
+    pointer_ = pixel;
+    emit LabelChanged();
+}
+
 void ViewerType::ZoomIn() { ZoomImage(*Image1, ZoomDirection::In); }
 
 void ViewerType::ZoomOut() { ZoomImage(*Image1, ZoomDirection::Out); }
@@ -166,6 +212,37 @@ void ViewerType::FileOpen_Click() { emit OpenRequested(); }
 void ViewerType::FileEdit_Click() { EditWithPaint(*this); }
 
 void ViewerType::FileExit_Click() { EndProgram(); }
+
+void ViewerType::FileCopy_Click() { CopyPicture(*Image1); }
+
+void ViewerType::FileProperties_Click() { ShowProperties(*Image1); }
+
+// Steps in the directory's order, round from the last entry to the first. An entry that cannot
+// be shown is reported and the one shown stays.
+void ViewerType::StepEntry(int direction)
+{
+    const picture::StoredFormat& format = Image1->Picture().storedFormat();
+    if (format.entryCount <= 1)
+        return;
+    const int entry = (format.entry + direction + format.entryCount) % format.entryCount;
+    const Result<picture::Picture> loaded = loadPictureFileEntry(Image1->Tag, entry);
+    if (!loaded) {
+        MsgBox(QStringLiteral("Error %1 showing entry %2 of %3: %4")
+                   .arg(loaded.error().number).arg(entry + 1).arg(format.entryCount).arg(loaded.error().text),
+               MessageWarning);
+        return;
+    }
+    Image1->SetStretch(false);
+    SetShownPicture(loaded.value());
+}
+
+void ViewerType::NextBackdrop()
+{
+    using Backdrop = ImageControl::Backdrop;
+    static constexpr Backdrop kOrder[] = {Backdrop::Window, Backdrop::Checkerboard, Backdrop::Black, Backdrop::White};
+    const auto shown = std::find(std::begin(kOrder), std::end(kOrder), Image1->CurrentBackdrop());
+    Image1->SetBackdrop(kOrder[(std::distance(std::begin(kOrder), shown) + 1) % std::size(kOrder)]);
+}
 
 // The Window menu's arrange items stand in the order of the codes.
 void ViewerType::WindowArrange_Click(int index) { Frame().Arrange(ArrangeCode(index)); }
@@ -190,7 +267,7 @@ void ViewerType::reloadPicture()
         return;
     if (loaded->naturalSize() != Image1->Picture().naturalSize())
         Image1->SetStretch(false);
-    Image1->SetPicture(loaded.value());
+    SetShownPicture(loaded.value());
 }
 
 // The frame's children, listed at the end of the menu; the active one is checked. The list is

@@ -4,10 +4,13 @@
 #include "platform/widgets/ImageControl.h"
 #include "platform/widgets/MdiFrame.h"
 #include "platform/widgets/ScrollingClient.h"
+#include "viewer/AnimationPlayer.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+
+#include <optional>
 
 class QKeyEvent;
 
@@ -22,6 +25,13 @@ public:
 
     // Shows the picture again, without a message, whenever its file changes on disk.
     void watchPictureFile(const QString& path);
+    // Puts a picture on Image1; an animated one starts playing.
+    void SetShownPicture(const kestrel::picture::Picture& picture);
+
+    // The viewer's parts of the frame's toolbar label: which entry or frame it shows, and the
+    // pixel under the pointer while the pointer is over the picture.
+    QString EntryLabel() const;
+    QString PointerLabel() const;
     // One zoom step of the picture, as the frame's zoom buttons and the "+" and "-" keys make.
     void ZoomIn();
     void ZoomOut();
@@ -31,6 +41,8 @@ public:
     QPointer<QMenu> FileMain;
     QPointer<QAction> FileOpen;
     QPointer<QAction> FileEdit;
+    QPointer<QAction> FileCopy;
+    QPointer<QAction> FileProperties;
     QPointer<QAction> FileSep;
     QPointer<QAction> FileExit;
     QPointer<QMenu> WindowMain;
@@ -40,6 +52,13 @@ public:
 
     void FileOpen_Click();
     void FileEdit_Click();
+    void FileCopy_Click();
+    void FileProperties_Click();
+    // Ctrl+Page Down and Ctrl+Page Up: the icon's next or previous entry, at natural size.
+    void StepEntry(int direction);
+    // B: what shows behind transparent pixels, in turn the window colour, a checkerboard, black
+    // and white.
+    void NextBackdrop();
     void FileExit_Click();
     void WindowArrange_Click(int index);
     void WindowMain_Click();
@@ -47,6 +66,8 @@ public:
     void mnuClose_Click();
 
 signals:
+    // What EntryLabel(), PointerLabel() or the picture's own description say has changed.
+    void LabelChanged();
     // The Open command and Close All, from this viewer's menus.
     void OpenRequested();
     void CloseAllRequested();
@@ -65,10 +86,13 @@ private:
     void createFileMenu(QWidget* owner);
     void createWindowMenu(QWidget* owner);
     void rebuildWindowList();
-    bool zoomKey(const QKeyEvent& key);
+    bool pictureKey(const QKeyEvent& key);
+    void followPointer(std::optional<QPoint> pixel);
     void zoomAtPointer(int notches, QPoint position);
     void reloadPicture();
 
     QPointer<kestrel::ScrollingClient> client_;
     QPointer<kestrel::FileWatch> pictureWatch_;
+    QPointer<AnimationPlayer> player_;
+    std::optional<QPoint> pointer_;
 };

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace testing;
@@ -258,6 +259,67 @@ private slots:
             frame->cmdOpen->setFocus();
         pressKeys(keys);
         QTEST(endRequests(), "ends");
+    }
+
+    // The window keys reach the frame from the active viewer and from the toolbar alike.
+    void closeKeysCloseTheActiveViewer_data()
+    {
+        QTest::addColumn<QKeyCombination>("key");
+        QTest::addColumn<bool>("focusOnButton");
+        for (const QKeyCombination key : {Qt::CTRL | Qt::Key_W, Qt::CTRL | Qt::Key_F4}) {
+            const QString name = QKeySequence(key).toString();
+            QTest::newRow(qPrintable(name + " in the viewer")) << key << false;
+            QTest::newRow(qPrintable(name + " on the toolbar")) << key << true;
+        }
+    }
+
+    void closeKeysCloseTheActiveViewer()
+    {
+        QFETCH(QKeyCombination, key);
+        QFETCH(bool, focusOnButton);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("mbiguous")));
+        const SlotNumber first = openImage(solidImage(10, 10));
+        const SlotNumber second = openImage(solidImage(10, 10));
+        if (focusOnButton)
+            frame->cmdAbout->setFocus();
+        pressKeys({key});
+        QVERIFY(!ViewerRegistry::ViewerAt(second).IsLoaded());
+        QVERIFY(ViewerRegistry::ViewerAt(first).IsLoaded());
+        pressKeys({key});
+        QVERIFY(!ViewerRegistry::ViewerAt(first).IsLoaded());
+        pressKeys({key});
+        QCOMPARE(endRequests(), 0);
+    }
+
+    void openFullScreenAndQuitKeys()
+    {
+        openImage(solidImage(10, 10));
+        pressKeys({Qt::Key_F11});
+        QVERIFY(frame->window()->isFullScreen());
+        pressKeys({Qt::Key_F11});
+        QVERIFY(!frame->window()->isFullScreen());
+        pressKeys({Qt::CTRL | Qt::Key_Q});
+        QCOMPARE(endRequests(), 1);
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            shown = dialog ? dialog->windowTitle() : QString();
+            if (dialog)
+                dialog->close();
+        });
+        pressKeys({Qt::CTRL | Qt::Key_O});
+        QCOMPARE(shown, QStringLiteral("File Selector"));
+    }
+
+    // However a toolbar button got the focus, it shows it: with the focus there, Escape quits.
+    void toolbarFocusIsVisible()
+    {
+        frame->window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        frame->cmdAbout->clearFocus();
+        const QImage without = frame->cmdAbout->grab().toImage();
+        frame->cmdAbout->setFocus(Qt::MouseFocusReason);
+        QVERIFY(frame->cmdAbout->hasFocus());
+        QVERIFY(frame->cmdAbout->grab().toImage() != without);
     }
 
     void closeBoxClosesEveryViewerThroughItsClosingStep()

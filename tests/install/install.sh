@@ -16,6 +16,11 @@ fail() {
 # Every installed file, and nothing else.
 expected=(
   bin/kestrel
+  bin/kestrel-convert
+  bin/kestrel-thumbnailer
+  lib/qt6/plugins/imageformats/libkestrel-imageformat.so
+  share/thumbnailers/$id.thumbnailer
+  share/kestrel/fontconfig/fonts.conf
   share/applications/$id.desktop
   share/dbus-1/services/$id.service
   share/metainfo/$id.metainfo.xml
@@ -53,6 +58,30 @@ for type in image/bmp image/x-bmp image/x-ms-bmp image/vnd.microsoft.icon image/
   image/wmf image/x-wmf application/x-msmetafile; do
   [[ ";$(key MimeType)" == *";$type;"* ]] || fail "MimeType lacks $type"
 done
+
+thumbnailer=$prefix/share/thumbnailers/$id.thumbnailer
+entry() { sed -n "s/^$1=//p" "$thumbnailer"; }
+[ "$(head -n1 "$thumbnailer")" = "[Thumbnailer Entry]" ] || fail "the thumbnailer entry's group is '$(head -n1 "$thumbnailer")'"
+[ "$(entry TryExec)" = kestrel-thumbnailer ] || fail "TryExec is '$(entry TryExec)'"
+[ "$(entry Exec)" = "kestrel-thumbnailer -s %s %i %o" ] || fail "the thumbnailer's Exec is '$(entry Exec)'"
+for type in image/wmf image/x-wmf application/x-msmetafile; do
+  [[ ";$(entry MimeType)" == *";$type;"* ]] || fail "the thumbnailer's MimeType lacks $type"
+done
+
+# The installed tools run from the prefix: a thumbnail and a conversion of a sample.
+scratch=$(mktemp -d)
+trap 'rm -rf "$prefix" "$scratch"' EXIT
+"$prefix/bin/kestrel-thumbnailer" -s 128 "$prefix/share/kestrel/shapes.wmf" "$scratch/thumbnail.png" ||
+  fail "the installed thumbnailer"
+[ "$(identify -format '%w' "$scratch/thumbnail.png" 2>/dev/null)" = 128 ] || fail "the installed thumbnailer's PNG"
+"$prefix/bin/kestrel-convert" --to pdf -o "$scratch" "$prefix/share/kestrel/shapes.wmf" || fail "the installed converter"
+[ -s "$scratch/shapes.pdf" ] || fail "the installed converter wrote no PDF"
+
+# Into Qt's own prefix the plugin goes where Qt looks without being told.
+DESTDIR="$scratch/root" "$cmake" --install "$build" --prefix /usr >/dev/null || fail "cmake --install --prefix /usr"
+qt_plugins=$(find "$scratch/root/usr/lib" -path '*/qt6/plugins/imageformats/libkestrel-imageformat.so' -printf '%P\n')
+[[ "$qt_plugins" == */qt6/plugins/imageformats/* && "$qt_plugins" != qt6/* ]] ||
+  fail "with the prefix /usr the plugin is at '$qt_plugins', not in Qt's folder"
 
 [ "$(key DBusActivatable)" = true ] || fail "DBusActivatable is '$(key DBusActivatable)'"
 service=$prefix/share/dbus-1/services/$id.service

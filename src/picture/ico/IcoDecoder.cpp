@@ -23,10 +23,6 @@ Error corrupt(const QString& text)
     return Error::withText(ErrCorruptPicture, text);
 }
 
-bool isPngStream(QByteArrayView bytes)
-{
-    return bytes.startsWith("\x89PNG\r\n\x1a\n");
-}
 
 // The directory's size is checked against the file before its entries are read, so every slice
 // is whole; were one not, its fields would read as zeros and the entry fail on its own.
@@ -44,13 +40,6 @@ IconDirEntry readEntry(ByteReader& reader)
     entry.imageOffset = fields.u32();
     return entry;
 }
-
-// Size and depth of an entry as its own image header states them, for choosing the entry to
-// show; the directory is the fallback when the header cannot be read.
-struct EntryShape {
-    qint64 pixels = 0;
-    int depth = 0;
-};
 
 EntryShape shapeFromPng(QByteArrayView png)
 {
@@ -81,20 +70,6 @@ EntryShape shapeFromDib(QByteArrayView dib)
     return {std::abs(qint64(width)) * (std::abs(qint64(height)) / 2), bitCount};
 }
 
-EntryShape entryShape(QByteArrayView fileBytes, const IconDirectory& directory, const IconDirEntry& entry)
-{
-    EntryShape shape;
-    if (entry.imageOffset < std::uint64_t(fileBytes.size())) {
-        const QByteArrayView data = fileBytes.sliced(entry.imageOffset);
-        shape = isPngStream(data) ? shapeFromPng(data) : shapeFromDib(data);
-    }
-    if (shape.pixels == 0)
-        shape.pixels = qint64(entry.width) * entry.height;
-    if (shape.depth == 0 && !directory.isCursor)
-        shape.depth = entry.bitCount;
-    return shape;
-}
-
 // Entry indexes, the one to show first: the largest, then the deepest, then the first stored.
 std::vector<std::size_t> preferenceOrder(QByteArrayView fileBytes, const IconDirectory& directory)
 {
@@ -112,6 +87,25 @@ std::vector<std::size_t> preferenceOrder(QByteArrayView fileBytes, const IconDir
 }
 
 } // namespace
+
+bool isPngStream(QByteArrayView bytes)
+{
+    return bytes.startsWith("\x89PNG\r\n\x1a\n");
+}
+
+EntryShape entryShape(QByteArrayView fileBytes, const IconDirectory& directory, const IconDirEntry& entry)
+{
+    EntryShape shape;
+    if (entry.imageOffset < std::uint64_t(fileBytes.size())) {
+        const QByteArrayView data = fileBytes.sliced(entry.imageOffset);
+        shape = isPngStream(data) ? shapeFromPng(data) : shapeFromDib(data);
+    }
+    if (shape.pixels == 0)
+        shape.pixels = qint64(entry.width) * entry.height;
+    if (shape.depth == 0 && !directory.isCursor)
+        shape.depth = entry.bitCount;
+    return shape;
+}
 
 Result<IconDirectory> readIconDirectory(QByteArrayView fileBytes)
 {
@@ -153,6 +147,8 @@ Result<Picture> decodeIconEntry(QByteArrayView fileBytes, const IconDirectory& d
         hotspot = QPoint(entry.planes, entry.bitCount);
     Picture picture = Picture::fromImage(std::move(image).value(), hotspot);
     picture.setCutShort(cutShort);
+    const StoredFormat::Kind kind = directory.isCursor ? StoredFormat::Cursor : StoredFormat::Icon;
+    picture.setStoredFormat({kind, 0, int(index), int(directory.entries.size())});
     return picture;
 }
 

@@ -26,13 +26,24 @@ struct IconDirectory {
     std::vector<IconDirEntry> entries;
 };
 
+// Size and depth of an entry as its own image header states them; the directory is the fallback
+// when the header cannot be read.
+struct EntryShape {
+    qint64 pixels = 0;
+    int depth = 0;
+};
+EntryShape entryShape(QByteArrayView fileBytes, const IconDirectory& directory, const IconDirEntry& entry);
+
+// Whether an entry's image is stored as a PNG stream rather than a DIB.
+bool isPngStream(QByteArrayView bytes);
+
 // An .ico or .cur file: the largest entry, then the deepest. A cursor keeps its hotspot.
 Result<Picture> decodeIcon(QByteArrayView fileBytes, const DecodeLimits& limits);
 
 // The directory, checked to lie inside the file.
 Result<IconDirectory> readIconDirectory(QByteArrayView fileBytes);
 
-// One entry of the directory, in BMP or PNG form.
+// One entry of the directory, in BMP or PNG form; its stored format names the kind and the entry.
 Result<Picture> decodeIconEntry(QByteArrayView fileBytes, const IconDirectory& directory, std::size_t index,
                                 const DecodeLimits& limits);
 

@@ -737,6 +737,7 @@ void walkRecords(ByteReader& reader, ParsedMetafile& metafile, qint64 bitmapPixe
             return;
         }
         addRecord(metafile, function, *parameters, budget);
+        ++metafile.walkedRecords;
     }
 }
 

@@ -21,6 +21,7 @@ struct ParsedMetafile {
     int objectSlots = 0;
     std::vector<Record> records;
     int drawingRecords = 0;
+    int walkedRecords = 0; // every record before the end record, kept or not
     QString damage; // what stopped the walk before its end record, empty for a sound file
 };
 

@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrel {
@@ -14,6 +15,7 @@ namespace kestrel {
 ImageControl::ImageControl(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setMouseTracking(true);
     connect(&rendering_, &MetafileRendering::playingChanged, this, &ImageControl::showRendering);
 }
 
@@ -57,6 +59,12 @@ void ImageControl::SetHeight(double twips)
 void ImageControl::SetBorderStyle(int style)
 {
     borderStyle_ = style;
+    update();
+}
+
+void ImageControl::SetBackdrop(Backdrop backdrop)
+{
+    backdrop_ = backdrop;
     update();
 }
 
@@ -119,6 +127,7 @@ void ImageControl::showRendering(bool playing)
 void ImageControl::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    drawBackdrop(painter, event->rect());
     drawPicture(painter, event->rect());
     if (borderStyle_ == 1) {
         painter.setPen(palette().color(QPalette::WindowText));
@@ -139,6 +148,50 @@ void ImageControl::drawPicture(QPainter& painter, const QRect& exposed)
         picture_.draw(painter, target, paintInDevicePixels(painter, exposed));
     }
     painter.restore();
+}
+
+// The window colour is the parent's own background, which shows through unpainted pixels.
+void ImageControl::drawBackdrop(QPainter& painter, const QRect& exposed) const
+{
+    constexpr int kSquare = 8;
+    switch (backdrop_) {
+    case Backdrop::Window: return;
+    case Backdrop::Black: painter.fillRect(exposed, Qt::black); return;
+    case Backdrop::White: painter.fillRect(exposed, Qt::white); return;
+    case Backdrop::Checkerboard: break;
+    }
+    QImage tile(2 * kSquare, 2 * kSquare, QImage::Format_RGB32);
+    tile.fill(QColor(0xCC, 0xCC, 0xCC));
+    QPainter tilePainter(&tile);
+    tilePainter.fillRect(0, 0, kSquare, kSquare, QColor(0x99, 0x99, 0x99));
+    tilePainter.fillRect(kSquare, kSquare, kSquare, kSquare, QColor(0x99, 0x99, 0x99));
+    tilePainter.end();
+    painter.fillRect(exposed, QBrush(tile));
+}
+
+QPoint ImageControl::PicturePixelAt(QPointF position) const
+{
+    const QSize natural = picture_.naturalSize();
+    const QSize shown = stretch_ ? DeviceSize() : natural;
+    if (shown.isEmpty())
+        return {};
+    const QPointF device = position * devicePixelRatioF();
+    const int x = int(std::floor(device.x() * natural.width() / shown.width()));
+    const int y = int(std::floor(device.y() * natural.height() / shown.height()));
+    return QPoint(std::clamp(x, 0, natural.width() - 1), std::clamp(y, 0, natural.height() - 1));
+}
+
+void ImageControl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!picture_.isNull())
+        emit PointerOver(PicturePixelAt(event->position()));
+    QWidget::mouseMoveEvent(event);
+}
+
+void ImageControl::leaveEvent(QEvent* event)
+{
+    emit PointerLeft();
+    QWidget::leaveEvent(event);
 }
 
 void ImageControl::mouseDoubleClickEvent(QMouseEvent* event)

@@ -47,14 +47,27 @@ public:
     // Whether a metafile is being played for the current view.
     bool IsRendering() const { return rendering_.isPlaying(); }
 
+    // What shows through the picture's transparent pixels.
+    enum class Backdrop { Window, Checkerboard, Black, White };
+    Backdrop CurrentBackdrop() const { return backdrop_; }
+    void SetBackdrop(Backdrop backdrop);
+
+    // The picture's pixel under a point of the control, in the picture's own coordinates.
+    QPoint PicturePixelAt(QPointF position) const;
+
 signals:
     void DblClick();
     // The picture or its size changed.
     void Changed();
+    // The pointer moved over the picture's pixel `pixel`, or left the control.
+    void PointerOver(QPoint pixel);
+    void PointerLeft();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void takeNaturalSize();
@@ -62,11 +75,13 @@ private:
     QRect visibleArea() const;
     void showRendering(bool playing);
     void drawPicture(QPainter& painter, const QRect& exposed);
+    void drawBackdrop(QPainter& painter, const QRect& exposed) const;
 
     picture::Picture picture_;
     bool stretch_ = false;
     double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     int borderStyle_ = 0;
+    Backdrop backdrop_ = Backdrop::Window;
     MetafileRendering rendering_;
 };
 

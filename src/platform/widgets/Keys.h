@@ -22,7 +22,16 @@ enum class KeyCommand {
     FitToWindow,
     NextChild,
     PreviousChild,
+    Copy,
+    Properties,
+    NextEntry,
+    PreviousEntry,
+    NextBackdrop,
     Quit,
+    OpenFiles,
+    CloseChild,
+    FullScreen,
+    Exit,
 };
 
 // A row of the README's key table: the keys and what they do.
@@ -45,7 +54,9 @@ struct KeyBinding {
 std::span<const KeyBinding> keyBindings();
 // The command a key press asks for, if any.
 std::optional<KeyCommand> keyCommandOf(const QKeyEvent& event);
-// The key of a command that a window takes as a shortcut, whatever has the focus inside it.
+// The keys of a command that a window takes as shortcuts, whatever has the focus inside it.
+QList<QKeySequence> shortcutsOf(KeyCommand command);
+// The first of them, for a command of one key.
 QKeySequence shortcutOf(KeyCommand command);
 
 } // namespace kestrel

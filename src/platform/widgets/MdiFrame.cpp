@@ -2,6 +2,7 @@
 
 #include "platform/widgets/MdiArrange.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMdiSubWindow>
@@ -163,6 +164,9 @@ QWidget* MdiChildForm::PlaceWindow(QWidget* design)
 {
     QMdiSubWindow* subWindow = frame_.Workspace()->addSubWindow(design);
     subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The frame holds the window keys whatever has the focus; the system menu only shows them.
+    for (QAction* action : subWindow->systemMenu()->actions())
+        action->setShortcutContext(Qt::WidgetShortcut);
     frame_.childrenByWindow_.insert(subWindow, this);
     connect(subWindow, &QObject::destroyed, &frame_, [frame = &frame_, subWindow] { frame->childrenByWindow_.remove(subWindow); });
     return subWindow;

@@ -1,0 +1,90 @@
+#include "MetafileHandler.h"
+
+#include "picture/Limits.h"
+#include "picture/Loader.h"
+
+#include <QIODevice>
+#include <QImage>
+#include <QVariant>
+
+namespace kestrel::imageformat {
+
+namespace {
+
+// The placeable header and the metafile header after it.
+constexpr qint64 kSignatureBytes = 28;
+// Metafile sizes are their inches at the resolution Qt programs lay images out in.
+constexpr double kMetafileDpi = 96;
+
+// All of the device, or nothing when it holds more than any picture file may.
+QByteArray readWhole(QIODevice& device, qint64 maxBytes)
+{
+    QByteArray bytes = device.read(maxBytes + 1);
+    return bytes.size() > maxBytes ? QByteArray() : bytes;
+}
+
+} // namespace
+
+bool MetafileHandler::canRead(QIODevice* device)
+{
+    return device && picture::hasMetafileSignature(device->peek(kSignatureBytes));
+}
+
+bool MetafileHandler::canRead() const
+{
+    if (!canRead(device()))
+        return false;
+    setFormat("wmf");
+    return true;
+}
+
+const picture::Picture* MetafileHandler::decoded() const
+{
+    if (!decodeTried_ && device()) {
+        decodeTried_ = true;
+        const picture::DecodeLimits limits;
+        const QByteArray bytes = readWhole(*device(), limits.fileBytes);
+        Result<picture::Picture> result = picture::decodePicture(bytes, QString(), limits, kMetafileDpi);
+        if (result && result->isMetafile())
+            picture_ = std::move(result).value();
+    }
+    return picture_ ? &*picture_ : nullptr;
+}
+
+bool MetafileHandler::read(QImage* image)
+{
+    const picture::Picture* picture = decoded();
+    if (!picture || !image)
+        return false;
+    const QSize size = scaledSize_.isValid() && !scaledSize_.isEmpty() ? scaledSize_ : picture->naturalSize();
+    if (qint64(size.width()) * size.height() > picture::DecodeLimits{}.pixels)
+        return false;
+    *image = picture->rendered(size, Qt::transparent);
+    return !image->isNull();
+}
+
+bool MetafileHandler::supportsOption(ImageOption option) const
+{
+    return option == Size || option == ScaledSize || option == ImageFormat;
+}
+
+QVariant MetafileHandler::option(ImageOption option) const
+{
+    switch (option) {
+    case Size: {
+        const picture::Picture* picture = decoded();
+        return picture ? QVariant(picture->naturalSize()) : QVariant();
+    }
+    case ScaledSize: return scaledSize_;
+    case ImageFormat: return QImage::Format_ARGB32_Premultiplied;
+    default: return {};
+    }
+}
+
+void MetafileHandler::setOption(ImageOption option, const QVariant& value)
+{
+    if (option == ScaledSize)
+        scaledSize_ = value.toSize();
+}
+
+} // namespace kestrel::imageformat

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "picture/Picture.h"
+
+#include <QImageIOHandler>
+#include <QSize>
+
+#include <optional>
+
+namespace kestrel::imageformat {
+
+// Reads one metafile for QImageReader: its size is the natural size, and it is played at the
+// scaled size when one is set (sharp, not scaled from a raster), else at its natural size.
+class MetafileHandler : public QImageIOHandler {
+public:
+    // Whether the device's next bytes begin a metafile; nothing is consumed.
+    static bool canRead(QIODevice* device);
+
+    bool canRead() const override;
+    bool read(QImage* image) override;
+    bool supportsOption(ImageOption option) const override;
+    QVariant option(ImageOption option) const override;
+    void setOption(ImageOption option, const QVariant& value) override;
+
+private:
+    const picture::Picture* decoded() const;
+
+    mutable std::optional<picture::Picture> picture_;
+    mutable bool decodeTried_ = false;
+    QSize scaledSize_;
+};
+
+} // namespace kestrel::imageformat

@@ -1,0 +1,107 @@
+// Metafiles read by any Qt program through QImageReader: found by content and by name, the
+// natural size, sharp drawing at a scaled size, and Qt's own readers keeping bitmaps and icons.
+#include "PictureTestSupport.h"
+#include "picture/Loader.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kestrel;
+
+namespace {
+
+const QString samples = QStringLiteral(KESTREL_SAMPLES_DIR "/");
+
+picture::Picture loaded(const QString& path)
+{
+    return picture::loadPicture(path, picture::DecodeLimits{}, 96).value();
+}
+
+} // namespace
+
+class ImageFormatTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void formatAndMimeTypesAreRegistered()
+    {
+        QVERIFY(QImageReader::supportedImageFormats().contains("wmf"));
+        const QList<QByteArray> mimeTypes = QImageReader::supportedMimeTypes();
+        for (const QByteArray type : {"image/wmf", "image/x-wmf", "application/x-msmetafile"}) {
+            QVERIFY2(mimeTypes.contains(type), type.constData());
+            QCOMPARE(QImageReader::imageFormatsForMimeType(type), QList<QByteArray>{"wmf"});
+        }
+    }
+
+    void metafileIsReadAtItsNaturalSize_data()
+    {
+        QTest::addColumn<QString>("name"); // the sample copied under this name
+        QTest::newRow("by its extension") << "shapes.wmf";
+        QTest::newRow("by its content alone") << "shapes.data";
+    }
+    void metafileIsReadAtItsNaturalSize()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(name);
+        QVERIFY(QFile::copy(samples + "shapes.wmf", path));
+        const picture::Picture expected = loaded(path);
+        QImageReader reader(path);
+        QVERIFY(reader.canRead());
+        QCOMPARE(reader.format(), QByteArray("wmf"));
+        QCOMPARE(reader.size(), expected.naturalSize());
+        const QImage image = reader.read();
+        QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
+        const std::optional<QString> difference =
+            picture::test::firstDifference(image, expected.rendered(expected.naturalSize(), Qt::transparent));
+        QVERIFY2(!difference, qPrintable(difference.value_or(QString())));
+    }
+
+    void scaledSizeIsDrawnSharp()
+    {
+        const picture::Picture expected = loaded(samples + "shapes.wmf");
+        const QSize size = expected.naturalSize() * 3;
+        QImageReader reader(samples + "shapes.wmf");
+        QVERIFY(reader.supportsOption(QImageIOHandler::ScaledSize));
+        reader.setScaledSize(size);
+        const QImage image = reader.read();
+        QCOMPARE(image.size(), size);
+        const std::optional<QString> difference =
+            picture::test::firstDifference(image, expected.rendered(size, Qt::transparent));
+        QVERIFY2(!difference, qPrintable(difference.value_or(QString())));
+    }
+
+    void damagedMetafileIsAnError()
+    {
+        QByteArray bytes = picture::test::readFile(samples + "shapes.wmf").left(30);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "wmf");
+        QVERIFY(reader.read().isNull());
+    }
+
+    void qtKeepsItsOwnFormats_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("bitmap") << "sunset.bmp" << QByteArray("bmp");
+        QTest::newRow("icon") << "orange.ico" << QByteArray("ico");
+        QTest::newRow("cursor") << "arrow.cur" << QByteArray("ico"); // Qt's icon reader reads both
+    }
+    void qtKeepsItsOwnFormats()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, format);
+        QImageReader reader(samples + file);
+        QCOMPARE(reader.format(), format);
+        QByteArray bytes = picture::test::readFile(samples + file);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QCOMPARE(QImageReader(&buffer).format(), format);
+    }
+};
+
+QTEST_MAIN(ImageFormatTest)
+#include "ImageFormatTest.moc"
