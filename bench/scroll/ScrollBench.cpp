@@ -1,8 +1,11 @@
 // Scrolling an 800 x 600 view of a 4000 x 3000 bitmap, zoomed in twice, by one wheel notch,
 // beside repainting the same view (picture and scroll bars) unscrolled; and the memory that zooming and scrolling cost
-// (a scaled copy of the picture would be tens of MiB). Set QT_SCALE_FACTOR for another device
-// pixel ratio.
+// (a scaled copy of the picture would be tens of MiB). Then a metafile (the corpus's tiger) zoomed
+// to 1455% in a 1600 x 1000 view, a maximized viewer's: one notch, until the picture is on the
+// screen, beside playing the strip it brings into view alone, and beside playing the whole view
+// again as a step used to. Set QT_SCALE_FACTOR for another device pixel ratio.
 
+#include "picture/Loader.h"
 #include "platform/widgets/ImageControl.h"
 #include "platform/widgets/ScrollingClient.h"
 #include "support/PatternPicture.h"
@@ -13,6 +16,7 @@
 #include <QPaintEvent>
 #include <QWheelEvent>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QScrollBar>
 #include <QWindow>
 
@@ -56,10 +60,11 @@ struct ZoomedView {
     ImageControl* image;
     PaintMeter painted;
 
-    explicit ZoomedView(const QImage& picture, int zoomIns) : image(new ImageControl(client.Canvas()))
+    ZoomedView(const kestrel::picture::Picture& picture, int zoomIns, QSize size = kViewSize)
+        : image(new ImageControl(client.Canvas()))
     {
-        client.resize(kViewSize);
-        image->SetPicture(kestrel::picture::Picture::fromImage(picture));
+        client.resize(size);
+        image->SetPicture(picture);
         for (int i = 0; i < zoomIns; ++i)
             ZoomImage(*image, ZoomDirection::In);
         client.show();
@@ -67,7 +72,16 @@ struct ZoomedView {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         client.ScrollTo(QPoint(2000, 2000));
         flush();
+        settle();
         image->installEventFilter(&painted);
+    }
+
+    // Waits for a metafile's play to finish and shows its result.
+    void settle()
+    {
+        while (image->IsRendering())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        flush();
     }
 
     // Paints what is pending now and hands it to the screen, as the window's next update would.
@@ -94,10 +108,89 @@ struct ZoomedView {
     }
 };
 
-const QImage& picture()
+kestrel::picture::Picture picture()
 {
     static const QImage image = bench::patternPicture(4000, 3000);
-    return image;
+    return kestrel::picture::Picture::fromImage(image);
+}
+
+const QSize kMaximizedView(1600, 1000);
+constexpr int kMetafileZoomIns = 12; // 1.25 to the 12th: 1455%
+
+const kestrel::picture::Picture& tiger()
+{
+    static const kestrel::picture::Picture metafile = [] {
+        const kestrel::Result<kestrel::picture::Picture> loaded = kestrel::picture::loadPicture(
+            QStringLiteral(KESTREL_CORPUS_DIR "/wmf/wmf2canvas-tiger2.wmf"), {}, 96);
+        return loaded ? loaded.value() : kestrel::picture::Picture();
+    }();
+    return metafile;
+}
+
+void ScrollMetafileOneNotch(benchmark::State& state)
+{
+    if (!tiger().isMetafile()) {
+        state.SkipWithError("the corpus is not beside the checkout");
+        return;
+    }
+    ZoomedView view(tiger(), kMetafileZoomIns, kMaximizedView);
+    int direction = -1;
+    for (auto _ : state) {
+        view.wheel(direction);
+        view.flush();
+        view.settle();
+        direction = -direction;
+    }
+}
+
+// The metafile played into images of the given parts of the zoomed view in turn, as a view's
+// play draws them.
+void playPartsAlone(benchmark::State& state, const std::vector<QRect>& parts)
+{
+    if (!tiger().isMetafile()) {
+        state.SkipWithError("the corpus is not beside the checkout");
+        return;
+    }
+    ZoomedView view(tiger(), kMetafileZoomIns, kMaximizedView);
+    const QSizeF target(view.image->DeviceSize());
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const QRect& part = parts[next++ % parts.size()];
+        QImage image(part.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(-part.topLeft());
+        tiger().draw(painter, QRectF(QPointF(0, 0), target), QRectF(part));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+// The view's part of the picture in device pixels, before and after a notch down.
+std::pair<QRect, QRect> viewBeforeAndAfterANotch()
+{
+    ZoomedView view(tiger(), kMetafileZoomIns, kMaximizedView);
+    const double ratio = view.client.devicePixelRatio();
+    const auto visible = [&] {
+        return QRect(view.client.ScrollOffset() * ratio, view.client.viewport()->size() * ratio);
+    };
+    const QRect before = visible();
+    view.wheel(-1);
+    return {before, visible()};
+}
+
+// The strips that notches down and up bring into view.
+void PlayStripAlone(benchmark::State& state)
+{
+    const auto [before, after] = viewBeforeAndAfterANotch();
+    const QRect down = QRect(QPoint(after.left(), before.bottom() + 1), after.bottomRight());
+    const QRect up = QRect(before.topLeft(), QPoint(before.right(), after.top() - 1));
+    playPartsAlone(state, {down, up});
+}
+
+void PlayWholeView(benchmark::State& state)
+{
+    const auto [before, after] = viewBeforeAndAfterANotch();
+    playPartsAlone(state, {after, before});
 }
 
 void ScrollOneNotch(benchmark::State& state)
@@ -141,6 +234,9 @@ void MemoryWhileZoomingAndScrolling(benchmark::State& state)
 BENCHMARK(ScrollOneNotch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RepaintUnscrolled)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MemoryWhileZoomingAndScrolling)->Iterations(1);
+BENCHMARK(ScrollMetafileOneNotch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlayStripAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlayWholeView)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -149,5 +245,7 @@ int main(int argc, char** argv)
     return bench::runWithRatios(argc, argv,
                                 {
                                     {"scroll one notch / repaint unscrolled", "ScrollOneNotch", "RepaintUnscrolled", 1.3},
+                                    {"metafile notch / its strip played alone", "ScrollMetafileOneNotch", "PlayStripAlone", 1.2},
+                                    {"metafile notch / the whole view played", "ScrollMetafileOneNotch", "PlayWholeView", 0.5},
                                 });
 }

@@ -46,6 +46,24 @@ is_picture_grey $((x + 10)) $((y + 20)) && fail "picture below the last pixels: 
 
 xdotool key Home
 wait_for 10 shown_whole 0,200,200 400 || fail "Home did not bring the top-left corner back"
+
+# Dragging with the left button moves the picture with the pointer: 40 x 30 up and left takes the
+# corner block out of view, 30 x 20 back leaves 10 x 10 of it in the corner.
+block_size() { convert "$shots/screen.png" -fill black +opaque "rgb($1)" -trim -format "%w %h" info:; }
+read -r x y < <(block_corner 0,200,200)
+xdotool mousemove $((x + 200)) $((y + 200)) mousedown 1 mousemove $((x + 180)) $((y + 185)) \
+  mousemove $((x + 160)) $((y + 170)) mouseup 1
+wait_for 10 shown_whole 0,200,200 0 || fail "dragging did not move the picture (see $shots/screen.png)"
+xdotool mousemove $((x + 100)) $((y + 100)) mousedown 1 mousemove $((x + 130)) $((y + 120)) mouseup 1
+corner_shows_ten_by_ten() {
+  local w h
+  [ "$(count_colour 0,200,200)" -gt 0 ] || return 1
+  read -r w h < <(block_size 0,200,200)
+  [ $((w - 10)) -ge -1 ] && [ $((w - 10)) -le 1 ] && [ $((h - 10)) -ge -1 ] && [ $((h - 10)) -le 1 ]
+}
+wait_for 10 corner_shows_ten_by_ten || fail "dragging back did not move the picture by the drag: $(block_size 0,200,200)"
+xdotool key Home
+wait_for 10 shown_whole 0,200,200 400 || fail "Home after dragging did not bring the corner back"
 # Menus opened and closed from the keyboard, or an item chosen from them, leave the keyboard
 # with the viewer.
 for key in alt+w Escape alt+f Escape Escape alt+w a; do

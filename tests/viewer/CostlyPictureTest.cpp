@@ -76,7 +76,8 @@ private slots:
         ViewerType& viewer = load(QStringLiteral(KESTREL_SAMPLES_DIR "/shapes.wmf"));
         QVERIFY(messages().empty());
         QTRY_VERIFY(!viewer.Image1->IsRendering());
-        QCOMPARE(viewer.Image1->cursor().shape(), Qt::ArrowCursor);
+        // The picture's own hourglass is gone; what shows now is the viewer's pointer.
+        QVERIFY(!viewer.Image1->testAttribute(Qt::WA_SetCursor));
         QVERIFY(sameWithinEdges(shown(viewer), expected(viewer)));
         QVERIFY(!viewer.Image1->IsRendering()); // the view did not change: the rendering was kept
     }

@@ -40,6 +40,30 @@ class ScrollTest : public QObject {
         QApplication::sendEvent(viewport, &event);
     }
 
+    // A mouse event for `widget` (the one the press went to, which keeps the drag) with the
+    // pointer at a viewport position: the picture moves under a pointer that stays put.
+    static void sendMouse(QWidget* widget, QEvent::Type type, QPoint inViewport, Qt::MouseButton button,
+                          Qt::MouseButtons held)
+    {
+        const QWidget* viewport = widget->window()->findChild<kestrel::ScrollingClient*>()->viewport();
+        QMouseEvent event(type, widget->mapFrom(viewport, inViewport), viewport->mapToGlobal(inViewport), button, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+
+    // Presses the button at `from` and moves the pointer through `path`, viewport positions.
+    static void drag(QWidget* widget, QPoint from, const QList<QPoint>& path, Qt::MouseButton button = Qt::LeftButton)
+    {
+        sendMouse(widget, QEvent::MouseButtonPress, from, button, button);
+        for (const QPoint point : path)
+            sendMouse(widget, QEvent::MouseMove, point, Qt::NoButton, button);
+    }
+
+    static void release(QWidget* widget, QPoint at)
+    {
+        sendMouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    }
+
     // Opens a picture `extra` pixels larger than the client area on each side (0 fits exactly).
     static ViewerType& openBeyondTheClientArea(QSize extra)
     {
@@ -114,6 +138,40 @@ private slots:
         wheel(client.viewport(), 1);
         wheel(client.viewport(), 1, Qt::ShiftModifier);
         QCOMPARE(client.ScrollOffset(), QPoint(0, 0));
+    }
+
+    // A left-button drag on the picture moves it with the pointer, as far as it goes; the pointer
+    // is an open hand while there is anything to scroll, a closed one while dragging.
+    void dragMovesThePictureWithThePointer()
+    {
+        ViewerType& viewer = ViewerRegistry::ViewerAt(openImage(gradient(1000, 700)));
+        kestrel::ScrollingClient& client = clientOf(viewer);
+        QWidget* viewport = client.viewport();
+        QCOMPARE(viewport->cursor().shape(), Qt::OpenHandCursor);
+        client.ScrollTo(QPoint(100, 100));
+        const QPoint grabbed(120, 90);
+        const QPoint picturePoint = pictureAt(client, grabbed);
+        drag(viewer.Image1, grabbed, {QPoint(80, 60), QPoint(70, 50)});
+        QCOMPARE(viewport->cursor().shape(), Qt::ClosedHandCursor);
+        release(viewer.Image1, QPoint(70, 50));
+        QCOMPARE(viewport->cursor().shape(), Qt::OpenHandCursor);
+        QCOMPARE(client.ScrollOffset(), QPoint(150, 140));
+        QCOMPARE(pictureAt(client, QPoint(70, 50)), picturePoint);
+        // Beyond the top-left corner the picture stops at its edge; the right button does not drag.
+        drag(viewport, QPoint(10, 10), {QPoint(400, 400)});
+        release(viewport, QPoint(400, 400));
+        QCOMPARE(client.ScrollOffset(), QPoint(0, 0));
+        drag(viewport, QPoint(300, 300), {QPoint(10, 10)}, Qt::RightButton);
+        QCOMPARE(client.ScrollOffset(), QPoint(0, 0));
+    }
+
+    void smallPictureShowsNoHand()
+    {
+        ViewerType& viewer = openBeyondTheClientArea(QSize(-20, -20));
+        QCOMPARE(clientOf(viewer).viewport()->cursor().shape(), Qt::ArrowCursor);
+        QTest::keyClick(&clientOf(viewer), Qt::Key_Plus);
+        settle();
+        QCOMPARE(clientOf(viewer).viewport()->cursor().shape(), Qt::OpenHandCursor);
     }
 
     void barsFollowTheZoom()

@@ -669,6 +669,25 @@ bool isDrawing(const Record& record)
              std::holds_alternative<ClipRect>(record));
 }
 
+QRectF geometryBounds(const Record& record)
+{
+    if (const auto* poly = std::get_if<Poly>(&record))
+        return QRectF(poly->points.boundingRect());
+    if (const auto* polygons = std::get_if<PolyPolygon>(&record)) {
+        QRect united;
+        for (const QPolygon& polygon : polygons->polygons)
+            united |= polygon.boundingRect();
+        return QRectF(united);
+    }
+    if (const auto* shape = std::get_if<Shape>(&record))
+        return QRectF(QPointF(shape->box.topLeft()), QPointF(shape->box.bottomRight())).normalized();
+    if (const auto* pixel = std::get_if<SetPixel>(&record))
+        return QRectF(pixel->point, QSizeF(1, 1));
+    if (const auto* blit = std::get_if<Blit>(&record))
+        return QRectF(blit->destination).normalized();
+    return {};
+}
+
 void addRecord(ParsedMetafile& metafile, std::uint16_t function, QByteArrayView parameters, BitmapBudget& budget)
 {
     Params params(parameters);
@@ -680,6 +699,7 @@ void addRecord(ParsedMetafile& metafile, std::uint16_t function, QByteArrayView 
     if (!record)
         return; // unknown, or unusable as written: stepped over
     metafile.drawingRecords += isDrawing(*record) ? 1 : 0;
+    metafile.bounds.push_back(geometryBounds(*record));
     metafile.records.push_back(std::move(*record));
 }
 

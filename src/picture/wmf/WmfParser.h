@@ -20,6 +20,10 @@ struct ParsedMetafile {
     std::optional<PlaceableHeader> placeable;
     int objectSlots = 0;
     std::vector<Record> records;
+    // What each record's geometry covers, in logical units and before any pen, so that a play
+    // for part of the picture passes over what lies elsewhere; null where the record alone does
+    // not say (text, regions, lines from the current position, state).
+    std::vector<QRectF> bounds;
     int drawingRecords = 0;
     int walkedRecords = 0; // every record before the end record, kept or not
     QString damage; // what stopped the walk before its end record, empty for a sound file

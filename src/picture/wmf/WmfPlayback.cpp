@@ -205,15 +205,19 @@ public:
         state_.windowOrg = state_.viewportOrg = f.topLeft();
         state_.windowExt = state_.viewportExt = QPointF(width, height);
         objects_.resize(std::min(metafile.objectSlots, kMaxObjectSlots));
+        if (painter.hasClipping())
+            deviceView_ = painter.worldTransform().mapRect(painter.clipBoundingRect());
         updateTransform();
     }
 
     void run(const std::stop_token& stop)
     {
-        for (const Record& record : metafile_.records) {
+        const std::vector<Record>& records = metafile_.records;
+        for (std::size_t i = 0; i < records.size(); ++i) {
             if (stop.stop_requested())
                 return;
-            std::visit(*this, record);
+            recordBounds_ = i < metafile_.bounds.size() ? metafile_.bounds[i] : QRectF();
+            std::visit(*this, records[i]);
         }
     }
 
@@ -501,7 +505,21 @@ private:
             resolvePaint();
             paintDirty_ = false;
         }
-        return state_.rop2 != R2Nop;
+        return state_.rop2 != R2Nop && inView();
+    }
+
+    // Whether the record being played may touch the part of the device being drawn: its
+    // geometry, widened by twice the pen (joins and caps reach out that far) and a pixel of
+    // antialiasing, meets the painter's clip.
+    bool inView() const
+    {
+        if (!deviceView_ || recordBounds_.isNull())
+            return true;
+        const double penWidth = pen_.style() == Qt::NoPen ? 0
+                                : pen_.isCosmetic()      ? pen_.widthF()
+                                                         : pen_.widthF() * std::max(pixelsPerUnitX_, pixelsPerUnitY_);
+        const double margin = 2 * std::max(penWidth, 1.0) + 1;
+        return logicalToDevice_.mapRect(recordBounds_).adjusted(-margin, -margin, margin, margin).intersects(*deviceView_);
     }
 
     // The painter's own clip (what the caller set) is restored, then the metafile's is laid over it.
@@ -738,6 +756,8 @@ private:
     bool hatchBackground_ = false;
     TextDecoder decoder_;
     FontCache fonts_;
+    std::optional<QRectF> deviceView_; // the painter's clip on the device; none: everything is drawn
+    QRectF recordBounds_;              // of the record being played
 };
 
 // The space each break character of the string gains from the justification in force. Layouts
@@ -898,7 +918,9 @@ void Player::fillPattern(const QRectF& rect, int rop3)
 
 void Player::operator()(const Blit& record)
 {
-    prepare();
+    prepare(); // a raster operation of three operands draws whatever the line mode
+    if (!inView())
+        return;
     const int rop3 = int((record.rop >> 16) & 0xFF);
     const QRectF destination(record.destination);
     if (!record.image || !ropUsesSource(rop3)) {

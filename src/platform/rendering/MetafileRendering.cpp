@@ -7,18 +7,37 @@ namespace kestrel {
 
 namespace {
 
-// Runs on a worker thread: everything it touches is its own or shared read-only.
-QImage playVisiblePart(const picture::Picture& picture, const MetafileView& view, std::stop_token stop)
+// The picture drawn at `target` size, `part` of it alone in an image of its own: the rasterizer
+// then works over that part only, not over everything under the shapes that reach into it.
+QImage playPart(const picture::Picture& picture, const QSizeF& target, const QRect& part, const std::stop_token& stop)
 {
-    if (stop.stop_requested())
-        return {};
-    QImage image(view.visible.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(part.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.translate(-view.visible.topLeft());
-    picture.draw(painter, QRectF(QPointF(0, 0), view.target), QRectF(view.visible), std::move(stop));
+    painter.translate(-part.topLeft());
+    picture.draw(painter, QRectF(QPointF(0, 0), target), QRectF(part), stop);
+    return image;
+}
+
+// Runs on a worker thread: everything it touches is its own or shared read-only. What an image
+// played earlier at the same size already holds (`earlier`, for `earlierVisible`) is copied;
+// only the rest is played, so a scroll step costs the strip it brings into view.
+QImage playVisiblePart(const picture::Picture& picture, const MetafileView& view, const QImage& earlier,
+                       QRect earlierVisible, std::stop_token stop)
+{
+    if (stop.stop_requested())
+        return {};
+    if (earlier.isNull())
+        return playPart(picture, view.target, view.visible, stop);
+    QImage image = earlier.copy(view.visible.translated(-earlierVisible.topLeft())); // transparent outside
+    if (image.isNull())
+        return image;
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& part : QRegion(view.visible) - QRegion(earlierVisible))
+        painter.drawImage(part.topLeft() - view.visible.topLeft(), playPart(picture, view.target, part, stop));
     return image;
 }
 
@@ -53,6 +72,7 @@ void MetafileRendering::reset()
     const bool wasPlaying = isPlaying();
     stop();
     shown_.reset();
+    playedAnew_ = QRect();
     if (wasPlaying)
         emit playingChanged(false);
 }
@@ -66,7 +86,12 @@ void MetafileRendering::start(const picture::Picture& picture, const MetafileVie
     auto* watcher = new QFutureWatcher<QImage>(this);
     watcher_ = watcher;
     connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] { finished(watcher); });
-    watcher->setFuture(QtConcurrent::run(playVisiblePart, picture, view, stopSource_.get_token()));
+    const bool reusable = shown_ && shown_->view.target == view.target && shown_->view.visible.intersects(view.visible);
+    const QImage earlier = reusable ? shown_->image : QImage();
+    const QRect earlierVisible = reusable ? shown_->view.visible : QRect();
+    playingAnew_ = (QRegion(view.visible) - QRegion(earlierVisible)).boundingRect();
+    watcher->setFuture(
+        QtConcurrent::run(playVisiblePart, picture, view, earlier, earlierVisible, stopSource_.get_token()));
     if (!wasPlaying)
         emit playingChanged(true);
 }
@@ -86,6 +111,7 @@ void MetafileRendering::finished(QFutureWatcher<QImage>* watcher)
     if (watcher != watcher_)
         return;
     shown_ = Rendering{*playing_, watcher->result()};
+    playedAnew_ = playingAnew_;
     watcher->deleteLater();
     watcher_.clear();
     playing_.reset();

@@ -40,6 +40,9 @@ public:
     // The picture changed: the images go and a running play stops.
     void reset();
     bool isPlaying() const { return playing_.has_value(); }
+    // What the last play drew anew, in the view's device pixels (a scroll step's strip), so that
+    // only that needs painting again; null when the picture changed since.
+    QRect playedAnew() const { return playedAnew_; }
 
 signals:
     void playingChanged(bool playing);
@@ -56,6 +59,8 @@ private:
 
     std::optional<Rendering> shown_;
     std::optional<MetafileView> playing_;
+    QRect playingAnew_;
+    QRect playedAnew_;
     std::stop_source stopSource_;
     QPointer<QFutureWatcher<QImage>> watcher_;
 };

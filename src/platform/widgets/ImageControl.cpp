@@ -120,8 +120,20 @@ void ImageControl::showRendering(bool playing)
         setCursor(Qt::WaitCursor);
     } else {
         unsetCursor();
-        update();
+        update(playedAnewArea());
     }
+}
+
+// The control's own pixels over what the last metafile play drew anew, a pixel wider each way
+// for the rounding of the device origin; all of the control when the picture changed.
+QRect ImageControl::playedAnewArea() const
+{
+    const QRect played = rendering_.playedAnew();
+    if (played.isNull())
+        return rect();
+    const double ratio = devicePixelRatioF();
+    const QRectF logical(QPointF(played.topLeft()) / ratio, QSizeF(played.size()) / ratio);
+    return logical.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 void ImageControl::paintEvent(QPaintEvent* event)

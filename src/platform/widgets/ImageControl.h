@@ -74,6 +74,7 @@ private:
     void applyGeometry();
     QRect visibleArea() const;
     void showRendering(bool playing);
+    QRect playedAnewArea() const;
     void drawPicture(QPainter& painter, const QRect& exposed);
     void drawBackdrop(QPainter& painter, const QRect& exposed) const;
 

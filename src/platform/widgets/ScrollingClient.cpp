@@ -4,6 +4,7 @@
 
 #include <QChildEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -23,6 +24,9 @@ ScrollingClient::ScrollingClient(QWidget* parent) : QScrollArea(parent), canvas_
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     canvas_->resize(0, 0);
     canvas_->installEventFilter(this);
+    viewport()->installEventFilter(this);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &ScrollingClient::showPanPointer);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &ScrollingClient::showPanPointer);
     // The canvas is opaque (the area fills it), so scrolling blits what is already drawn.
     setWidget(canvas_);
 }
@@ -40,6 +44,7 @@ void ScrollingClient::ScrollTo(QPoint offset)
 
 bool ScrollingClient::eventFilter(QObject* watched, QEvent* event)
 {
+    pan(event);
     if (watched == canvas_ && event->type() == QEvent::ChildAdded) {
         if (auto* control = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
             control->installEventFilter(this);
@@ -55,6 +60,44 @@ bool ScrollingClient::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QScrollArea::eventFilter(watched, event);
+}
+
+bool ScrollingClient::canScroll() const
+{
+    return horizontalScrollBar()->maximum() > horizontalScrollBar()->minimum() ||
+           verticalScrollBar()->maximum() > verticalScrollBar()->minimum();
+}
+
+void ScrollingClient::showPanPointer()
+{
+    if (dragStart_ && canScroll())
+        viewport()->setCursor(Qt::ClosedHandCursor);
+    else if (canScroll())
+        viewport()->setCursor(Qt::OpenHandCursor);
+    else
+        viewport()->unsetCursor();
+}
+
+// The viewport, the canvas and the controls all pass their mouse events here, a press that no
+// control takes once for each of them on its way up: every step is the same whichever sees it.
+void ScrollingClient::pan(QEvent* event)
+{
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+        dragStart_ = mouse->globalPosition();
+        dragStartOffset_ = ScrollOffset();
+    } else if (type == QEvent::MouseMove && dragStart_ && (mouse->buttons() & Qt::LeftButton)) {
+        ScrollTo(dragStartOffset_ - (mouse->globalPosition() - *dragStart_).toPoint());
+        return;
+    } else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+        dragStart_.reset();
+    } else {
+        return;
+    }
+    showPanPointer();
 }
 
 // From the canvas's own corner, which the controls' places are measured from.

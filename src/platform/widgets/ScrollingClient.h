@@ -3,14 +3,17 @@
 #include <QPoint>
 #include <QScrollArea>
 
+#include <optional>
+
 namespace kestrel {
 
 // A window's inner area whose controls may reach past its edges. The controls stand on a canvas
 // that is always as large as their extent, and scroll bars show as needed, each side on its own.
 // The wheel scrolls up and down (across with Shift), and so do the arrow keys, Page Up and Page
 // Down; Home goes to the top-left corner, End to the bottom-right one. Scrolling moves what is
-// already drawn and paints only what comes into view. Ctrl + wheel is the window's own: it is
-// reported in whole notches.
+// already drawn and paints only what comes into view. Dragging with the left button moves the
+// controls with the pointer, which shows an open hand while there is anything to scroll and a
+// closed one while dragging. Ctrl + wheel is the window's own: it is reported in whole notches.
 class ScrollingClient : public QScrollArea {
     Q_OBJECT
 public:
@@ -37,9 +40,15 @@ protected:
 private:
     void fitCanvasToControls();
     void reportControlWheel(QWheelEvent* event);
+    bool canScroll() const;
+    void showPanPointer();
+    void pan(QEvent* event);
 
     QWidget* canvas_;
     int controlWheelRemainder_ = 0;
+    // Where a drag began, on the screen, and the scroll offset then.
+    std::optional<QPointF> dragStart_;
+    QPoint dragStartOffset_;
 };
 
 } // namespace kestrel

@@ -50,14 +50,8 @@ QTransform parallelogram(const QRectF& source, const QPolygonF& corners)
 Player::Player(const Document& document, QPainter& painter, const QTransform& base)
     : document_(document), painter_(painter), base_(base)
 {
-    painter_.save(); // what the painter came with, given back at the end
-    painter_.save(); // what each change of clip starts again from
-}
-
-Player::~Player()
-{
-    painter_.restore();
-    painter_.restore();
+    if (painter.hasClipping())
+        givenClip_ = painter.transform().map(painter.clipPath());
 }
 
 void Player::playComment(int comment, const std::stop_token& stop)
@@ -70,11 +64,15 @@ void Player::playComment(int comment, const std::stop_token& stop)
         return;
     }
     drawsFallback_ = false;
+    // The painter is shared with the metafile's own player: it gets it back as it was.
+    painter_.save();
+    clipChanged_ = true;
     const std::size_t begin = comment == 0 ? 0 : document_.commentEnds[std::size_t(comment) - 1];
     for (std::size_t i = begin; i < document_.commentEnds[std::size_t(comment)] && !stop.stop_requested(); ++i) {
         drawsFallback_ = false;
         play(document_.records[i]);
     }
+    painter_.restore();
     // The comment's records end where the damage began.
     if (damaged && comment == document_.damagedComment)
         drawsFallback_ = true;
@@ -151,8 +149,12 @@ QTransform Player::worldToDevice() const
 void Player::prepare()
 {
     if (clipChanged_) {
-        painter_.restore();
-        painter_.save();
+        // Ours replaces whatever clip the metafile's own records left, within the one given.
+        painter_.resetTransform();
+        if (givenClip_)
+            painter_.setClipPath(*givenClip_, Qt::ReplaceClip);
+        else
+            painter_.setClipping(false);
         if (state_.clip) {
             painter_.setTransform(base_);
             painter_.setClipPath(*state_.clip, Qt::IntersectClip);

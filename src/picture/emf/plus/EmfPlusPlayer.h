@@ -26,11 +26,11 @@ struct GraphicsState {
 
 // Plays a document's records onto a painter, comment by comment as the metafile's own player
 // meets them, or all at once. `base` maps the device units the records were made for onto the
-// painter. The painter comes back in the state it was given in.
+// painter. Each comment gives the painter back in the state it found it in, and draws within
+// the clip the painter had when the player was made.
 class Player {
 public:
     Player(const Document& document, QPainter& painter, const QTransform& base);
-    ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
@@ -77,6 +77,7 @@ private:
     const Document& document_;
     QPainter& painter_;
     QTransform base_;
+    std::optional<QPainterPath> givenClip_; // device coordinates
     GraphicsState state_;
     std::vector<std::pair<std::uint32_t, GraphicsState>> saved_;
     std::array<std::shared_ptr<const PlusObject>, 64> objects_;

@@ -130,6 +130,7 @@ private slots:
     void brokenContinuations();
     void text();
     void fallbackAfterGetDc();
+    void sharesThePainter();
     void hostileValuesLeaveTheRestDrawn();
     void recordSizesThatLie_data();
     void recordSizesThatLie();
@@ -509,6 +510,30 @@ void EmfPlusPlayerTest::fallbackAfterGetDc()
     QVERIFY2(player.drawsFallback(), "after GetDC");
     player.playComment(1);
     QVERIFY2(!player.drawsFallback(), "until our next record");
+}
+
+void EmfPlusPlayerTest::sharesThePainter()
+{
+    EmfPlusWriter writer;
+    writer.fillRect(QRectF(0, 0, 100, 100), kRed).nextComment().record(W::ResetClip, 0).fillRect(QRectF(0, 0, 100, 100), kBlue);
+    const emfplus::Document document = parse(writer);
+    QImage canvas(kCanvas, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(kWhite);
+    QPainter painter(&canvas);
+    painter.setClipRect(QRect(0, 0, 50, 100)); // what the viewer exposes
+    emfplus::Player player(document, painter, {});
+    player.playComment(0);
+    // The metafile's own records move and clip the painter between our comments...
+    const QTransform theirs = QTransform::fromTranslate(7, 7);
+    painter.setTransform(theirs);
+    painter.setClipRect(QRect(0, 0, 10, 10), Qt::IntersectClip);
+    player.playComment(1);
+    // ...and get it back as they left it, while ours drew within what the viewer exposed only.
+    QCOMPARE(painter.transform(), theirs);
+    QCOMPARE(painter.clipBoundingRect(), QRectF(0, 0, 10, 10));
+    painter.end();
+    QVERIFY(near(canvas.pixel(40, 40), kBlue));
+    QVERIFY(near(canvas.pixel(60, 40), kWhite));
 }
 
 void EmfPlusPlayerTest::hostileValuesLeaveTheRestDrawn()
