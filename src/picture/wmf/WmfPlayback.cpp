@@ -619,20 +619,24 @@ private:
         draw();
     }
 
-    // Qt's antialiased fill costs in proportion to a shape's edges on the device, inside the
-    // device or not, so a polygon far larger than the device (coordinates meant for a large
-    // picture played small, or a hostile file) is cut to what can show, with a margin that keeps
-    // the cut edges and the pen's joins on them out of sight.
+    // Qt's antialiased fill costs in proportion to a shape's edges on the device, shown or not,
+    // so a polygon that reaches far past the picture (coordinates meant for a larger one, or a
+    // hostile file) is cut to the picture's frame with a margin as wide as the frame, which keeps
+    // the cut edges and the pen's joins on them out of sight. The cut depends on the frame alone,
+    // so every part of a view played apart cuts the same.
     QPolygonF visiblePart(const QPolygon& points) const
     {
         bool invertible = false;
-        const QTransform deviceToLogical = logicalToDevice_.inverted(&invertible);
-        const QRectF window(painter_.window()); // empty on a device without bounds, a recording
-        if (!invertible || window.isEmpty())
+        const QTransform frameToLogical = logicalToFrame_.inverted(&invertible);
+        const QPointF origin = frameToDevice_.map(QPointF(0, 0));
+        const double pixelsPerFrameUnit = std::min(QLineF(origin, frameToDevice_.map(QPointF(1, 0))).length(),
+                                                   QLineF(origin, frameToDevice_.map(QPointF(0, 1))).length());
+        if (!invertible || pixelsPerFrameUnit <= 0)
             return QPolygonF(points);
         const double reach = pen_.isCosmetic() ? 1 : pen_.widthF() * std::max(pixelsPerUnitX_, pixelsPerUnitY_);
-        const double margin = 2 * reach + 2;
-        const QRectF area = deviceToLogical.mapRect(window.adjusted(-margin, -margin, margin, margin));
+        const QRectF& frame = frame_.frame;
+        const double margin = std::max(frame.width(), frame.height()) + (2 * reach + 2) / pixelsPerFrameUnit;
+        const QRectF area = frameToLogical.mapRect(frame.adjusted(-margin, -margin, margin, margin));
         if (area.contains(QRectF(points.boundingRect())))
             return QPolygonF(points);
         return clipPolygonToRect(QPolygonF(points), area);
