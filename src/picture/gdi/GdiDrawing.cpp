@@ -1,5 +1,7 @@
 #include "picture/gdi/GdiPlayer.h"
 
+#include "picture/PolygonClip.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -35,7 +37,7 @@ QPainterPath ellipsePath(const QRectF& box)
     return path;
 }
 
-QPainterPath polygonPath(const QPolygon& points, Qt::FillRule rule)
+QPainterPath polygonPath(const QPolygonF& points, Qt::FillRule rule)
 {
     QPainterPath path;
     path.setFillRule(rule);
@@ -68,7 +70,9 @@ QPainterPath openPolyPath(const Poly& record, QPointF position)
     return path;
 }
 
-QPainterPath polyPolygonPath(const PolyPolygon& record, Qt::FillRule rule)
+// `shown` cuts each closed polygon to what can show.
+template <typename Shown>
+QPainterPath polyPolygonPath(const PolyPolygon& record, Qt::FillRule rule, Shown shown)
 {
     QPainterPath path;
     path.setFillRule(rule);
@@ -79,7 +83,7 @@ QPainterPath polyPolygonPath(const PolyPolygon& record, Qt::FillRule rule)
                 path.lineTo(point);
             continue;
         }
-        path.addPolygon(polygon);
+        path.addPolygon(shown(polygon));
         path.closeSubpath();
     }
     return path;
@@ -154,7 +158,7 @@ void Player::operator()(const Poly& record)
     const bool fromPosition = record.kind == Poly::PolylineTo || record.kind == Poly::BezierTo;
     if (collecting()) {
         if (record.kind == Poly::Polygon)
-            path_->addPath(polygonPath(record.points, state_.fillRule));
+            path_->addPath(polygonPath(QPolygonF(record.points), state_.fillRule));
         else if (fromPosition)
             continueFigure(*path_, openPolyPath(record, state_.position));
         else
@@ -163,8 +167,7 @@ void Player::operator()(const Poly& record)
         if (record.kind == Poly::Polyline)
             strokeWith([&] { painter_.drawPolyline(record.points); });
         else if (record.kind == Poly::Polygon)
-            fillAndStroke([&] { painter_.drawPolygon(record.points, state_.fillRule); },
-                          [&] { return polygonPath(record.points, state_.fillRule); });
+            fillPolygon(visiblePart(record.points));
         else
             strokeWith([&] { painter_.drawPath(openPolyPath(record, state_.position)); });
     }
@@ -174,7 +177,10 @@ void Player::operator()(const Poly& record)
 
 void Player::operator()(const PolyPolygon& record)
 {
-    const QPainterPath path = polyPolygonPath(record, state_.fillRule);
+    const auto shown = [&](const QPolygon& polygon) {
+        return collecting() ? QPolygonF(polygon) : visiblePart(polygon);
+    };
+    const QPainterPath path = polyPolygonPath(record, state_.fillRule, shown);
     if (collecting())
         path_->addPath(path);
     else if (prepare() && record.closed)
@@ -248,6 +254,34 @@ void Player::operator()(const SetPixel& record)
 {
     if (prepare())
         painter_.fillRect(QRectF(record.point, QSizeF(1, 1)), resolve(record.color));
+}
+
+void Player::fillPolygon(const QPolygonF& shown)
+{
+    fillAndStroke([&] { painter_.drawPolygon(shown, state_.fillRule); }, [&] { return polygonPath(shown, state_.fillRule); });
+}
+
+// Qt's antialiased fill costs in proportion to a shape's edges on the device, shown or not,
+// so a polygon that reaches far past the picture (coordinates meant for a larger one, or a
+// hostile file) is cut to the picture's frame with a margin as wide as the frame, which keeps
+// the cut edges and the pen's joins on them out of sight. The cut depends on the frame alone,
+// so every part of a view played apart cuts the same.
+QPolygonF Player::visiblePart(const QPolygon& points) const
+{
+    bool invertible = false;
+    const QTransform frameToLogical = logicalToFrame_.inverted(&invertible);
+    const QPointF origin = frameToDevice_.map(QPointF(0, 0));
+    const double pixelsPerFrameUnit = std::min(QLineF(origin, frameToDevice_.map(QPointF(1, 0))).length(),
+                                               QLineF(origin, frameToDevice_.map(QPointF(0, 1))).length());
+    if (!invertible || pixelsPerFrameUnit <= 0)
+        return QPolygonF(points);
+    const double reach = pen_.isCosmetic() ? 1 : pen_.widthF() * std::max(pixelsPerUnitX_, pixelsPerUnitY_);
+    const QRectF& frame = frame_.frame;
+    const double margin = std::max(frame.width(), frame.height()) + (2 * reach + 2) / pixelsPerFrameUnit;
+    const QRectF area = frameToLogical.mapRect(frame.adjusted(-margin, -margin, margin, margin));
+    if (area.contains(QRectF(points.boundingRect())))
+        return QPolygonF(points);
+    return clipPolygonToRect(QPolygonF(points), area);
 }
 
 QPainterPath Player::shapePath(const Shape& shape) const

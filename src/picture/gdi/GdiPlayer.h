@@ -175,6 +175,8 @@ private:
     void fillAndFramePixelExact(const QPainterPath& outline);
 
     // ----- shapes and paths -----
+    QPolygonF visiblePart(const QPolygon& points) const;
+    void fillPolygon(const QPolygonF& shown);
     QPainterPath arcPath(const Shape& shape, const QRectF& box) const;
     QPainterPath shapePath(const Shape& shape) const;
     // Inside a path bracket drawing records add to the path instead of drawing.
