@@ -34,7 +34,7 @@ constexpr PictureFormat kFormats[] = {
      "image/vnd.microsoft.icon;image/x-icon;"},
     {"cursor", hasCursorSignature, decodeIconFile, describeIcon, {{{"cur", "Cursor Files"}}}, "image/x-win-bitmap;"},
     {"metafile", hasWmfSignature, decodeWmf, describeWmf, {{{"wmf", "Metafiles"}}},
-     "image/wmf;image/x-wmf;application/x-msmetafile;"},
+     "image/wmf;image/x-wmf;application/x-msmetafile;", true},
 };
 
 // Each extension of each format, in table order.
@@ -133,8 +133,13 @@ QStringList pictureMimeTypes()
 {
     QStringList types;
     for (const PictureFormat& format : kFormats)
-        types << QString::fromLatin1(format.mimeTypes).split(u';', Qt::SkipEmptyParts);
+        types << mimeTypesOf(format);
     return types;
+}
+
+QStringList mimeTypesOf(const PictureFormat& format)
+{
+    return QString::fromLatin1(format.mimeTypes).split(u';', Qt::SkipEmptyParts);
 }
 
 } // namespace kestrel::picture

@@ -1,6 +1,7 @@
 // Metafiles read by any Qt program through QImageReader: found by content and by name, the
 // natural size, sharp drawing at a scaled size, and Qt's own readers keeping bitmaps and icons.
 #include "PictureTestSupport.h"
+#include "picture/Formats.h"
 #include "picture/Loader.h"
 
 #include <QBuffer>
@@ -25,13 +26,19 @@ class ImageFormatTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void formatAndMimeTypesAreRegistered()
+    // The plugin's metadata is written out by hand: it must name every metafile row of the
+    // table of formats with all its MIME types, and no other row.
+    void metadataNamesTheMetafileFormatsOfTheTable()
     {
-        QVERIFY(QImageReader::supportedImageFormats().contains("wmf"));
-        const QList<QByteArray> mimeTypes = QImageReader::supportedMimeTypes();
-        for (const QByteArray type : {"image/wmf", "image/x-wmf", "application/x-msmetafile"}) {
-            QVERIFY2(mimeTypes.contains(type), type.constData());
-            QCOMPARE(QImageReader::imageFormatsForMimeType(type), QList<QByteArray>{"wmf"});
+        const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+        for (const picture::PictureFormat& format : picture::pictureFormats()) {
+            const QByteArray name = format.extensions.front().extension;
+            for (const QString& type : picture::mimeTypesOf(format)) {
+                const QList<QByteArray> readers = QImageReader::imageFormatsForMimeType(type.toLatin1());
+                QVERIFY2(readers.contains(name) == format.drawnAtAnySize, qPrintable(type));
+            }
+            if (format.drawnAtAnySize)
+                QVERIFY2(formats.contains(name), name.constData());
         }
     }
 
