@@ -30,16 +30,22 @@ private slots:
     // table of formats with all its MIME types, and no other row.
     void metadataNamesTheMetafileFormatsOfTheTable()
     {
-        const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+        QList<QByteArray> metafileNames;
         for (const picture::PictureFormat& format : picture::pictureFormats()) {
-            const QByteArray name = format.extensions.front().extension;
-            for (const QString& type : picture::mimeTypesOf(format)) {
-                const QList<QByteArray> readers = QImageReader::imageFormatsForMimeType(type.toLatin1());
-                QVERIFY2(readers.contains(name) == format.drawnAtAnySize, qPrintable(type));
-            }
             if (format.drawnAtAnySize)
-                QVERIFY2(formats.contains(name), name.constData());
+                metafileNames << format.extensions.front().extension;
         }
+        QVERIFY(!metafileNames.isEmpty());
+        for (const picture::PictureFormat& format : picture::pictureFormats()) {
+            const QList<QByteArray> expected{format.extensions.front().extension};
+            for (const QString& type : picture::mimeTypesOf(format)) {
+                QList<QByteArray> ours = QImageReader::imageFormatsForMimeType(type.toLatin1());
+                ours.removeIf([&](const QByteArray& name) { return !metafileNames.contains(name); });
+                QCOMPARE(ours, format.drawnAtAnySize ? expected : QList<QByteArray>());
+            }
+        }
+        for (const QByteArray& name : metafileNames)
+            QVERIFY2(QImageReader::supportedImageFormats().contains(name), name.constData());
     }
 
     void metafileIsReadAtItsNaturalSize_data()
