@@ -26,6 +26,17 @@
 
 using namespace kestrel;
 
+namespace {
+
+// One icon for every viewer: its pixmaps are read from the file once, not once for each window.
+const QIcon& viewerIcon()
+{
+    static const QIcon icon(QStringLiteral(":/viewer.ico"));
+    return icon;
+}
+
+} // namespace
+
 ViewerType::ViewerType(MdiFrameForm& frame) : MdiChildForm(frame) {}
 
 QList<QMenu*> ViewerType::ChildMenus() const { return {FileMain.data(), WindowMain.data()}; }
@@ -34,7 +45,7 @@ QWidget* ViewerType::CreateDesign()
 {
     client_ = new ScrollingClient;
     client_->setObjectName(QStringLiteral("ViewerType"));
-    client_->setWindowIcon(QIcon(QStringLiteral(":/viewer.ico")));
+    client_->setWindowIcon(viewerIcon());
     client_->installEventFilter(this);
     client_->viewport()->installEventFilter(this);
     connect(client_, &ScrollingClient::ControlWheel, this, &ViewerType::zoomAtPointer);
