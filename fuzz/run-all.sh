@@ -17,13 +17,14 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-fuzz"
 corpus="${KESTREL_CORPUS_DIR:-$root/../shared/corpus}"
 
-# The corpus folder each target is seeded from.
+# The corpus folder each target is seeded from: the one its seed-folder file names, else the
+# one of its own name.
 seed_folder() {
-    case "$1" in
-        bmp) echo "$corpus/bmpsuite" ;;
-        wmf_natural) echo "$corpus/wmf" ;;
-        *) echo "$corpus/$1" ;;
-    esac
+    if [[ -f "$root/fuzz/$1/seed-folder" ]]; then
+        echo "$corpus/$(<"$root/fuzz/$1/seed-folder")"
+    else
+        echo "$corpus/$1"
+    fi
 }
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -40,7 +40,7 @@ def main():
         for copy in range(copies):
             for i, picture in enumerate(pictures):
                 link = os.path.join(inputs, f"{copy}-{i}{picture.suffix}")
-                os.symlink(picture, link)
+                os.symlink(picture.resolve(), link)
                 files.append(link)
         cores = os.cpu_count() or 1
         rates = {1: [], cores: []}

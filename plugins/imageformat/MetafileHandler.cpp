@@ -2,6 +2,7 @@
 
 #include "picture/Limits.h"
 #include "picture/Loader.h"
+#include "picture/wmf/WmfDecoder.h"
 
 #include <QIODevice>
 #include <QImage>
@@ -16,18 +17,26 @@ constexpr qint64 kSignatureBytes = 28;
 // Metafile sizes are their inches at the resolution Qt programs lay images out in.
 constexpr double kMetafileDpi = 96;
 
-// All of the device, or nothing when it holds more than any picture file may.
+// All of the device, or nothing when it holds more than any picture file may. Read in pieces:
+// asking QIODevice for the largest size at once would allocate all of it first.
 QByteArray readWhole(QIODevice& device, qint64 maxBytes)
 {
-    QByteArray bytes = device.read(maxBytes + 1);
-    return bytes.size() > maxBytes ? QByteArray() : bytes;
+    constexpr qint64 kPiece = 1 << 16;
+    QByteArray bytes;
+    while (bytes.size() <= maxBytes) {
+        const QByteArray piece = device.read(kPiece);
+        if (piece.isEmpty())
+            return bytes;
+        bytes.append(piece);
+    }
+    return {};
 }
 
 } // namespace
 
 bool MetafileHandler::canRead(QIODevice* device)
 {
-    return device && picture::hasMetafileSignature(device->peek(kSignatureBytes));
+    return device && picture::hasWmfSignature(device->peek(kSignatureBytes));
 }
 
 bool MetafileHandler::canRead() const

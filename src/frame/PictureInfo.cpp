@@ -8,23 +8,11 @@ namespace {
 
 using kestrel::picture::StoredFormat;
 
-QString kindName(StoredFormat::Kind kind)
-{
-    switch (kind) {
-    case StoredFormat::Bitmap: return QStringLiteral("bitmap");
-    case StoredFormat::Icon: return QStringLiteral("icon");
-    case StoredFormat::Cursor: return QStringLiteral("cursor");
-    case StoredFormat::Metafile: return QStringLiteral("metafile");
-    case StoredFormat::AnimatedCursor: return QStringLiteral("animated cursor");
-    }
-    return {};
-}
-
 QString formatText(const StoredFormat& format)
 {
     if (format.bitsPerPixel <= 0)
-        return kindName(format.kind);
-    return QStringLiteral("%1-bit %2").arg(format.bitsPerPixel).arg(kindName(format.kind));
+        return format.kind;
+    return QStringLiteral("%1-bit %2").arg(format.bitsPerPixel).arg(format.kind);
 }
 
 // Whole percents; below one percent, two significant digits, so that a tiny zoom never reads 0%.

@@ -153,4 +153,18 @@ Result<QImage> decodeEmbeddedImage(QByteArrayView stream, const char* format, qi
     return decodeWithQt(stream, format, maxPixels);
 }
 
+bool isPngStream(QByteArrayView bytes) { return bytes.startsWith("\x89PNG\r\n\x1a\n"); }
+
+// IHDR follows the signature: length, type, then width, height, bit depth, colour type.
+std::optional<PngHeader> readPngHeader(QByteArrayView png)
+{
+    static constexpr int kSamplesPerColourType[] = {1, 0, 3, 1, 2, 0, 4};
+    if (png.size() < 26)
+        return std::nullopt;
+    const auto* data = reinterpret_cast<const uchar*>(png.data());
+    const int colourType = data[25];
+    const int samples = colourType < int(std::size(kSamplesPerColourType)) ? kSamplesPerColourType[colourType] : 0;
+    return PngHeader{qFromBigEndian<quint32>(data + 16), qFromBigEndian<quint32>(data + 20), data[24] * samples};
+}
+
 } // namespace kestrel::picture

@@ -1,114 +1,34 @@
 #include "picture/Loader.h"
 
-#include "picture/ByteReader.h"
+#include "picture/Formats.h"
 #include "picture/PictureFile.h"
 #include "picture/PictureMemory.h"
-#include "picture/StoredFormat.h"
-#include "picture/bmp/BmpDecoder.h"
-#include "picture/bmp/BmpProperties.h"
 #include "picture/ico/IcoDecoder.h"
-#include "picture/ico/IcoProperties.h"
-#include "picture/wmf/WmfDecoder.h"
-#include "picture/wmf/WmfProperties.h"
-
-#include <QFileInfo>
 
 #include <new>
-
-#include <vector>
 
 namespace kestrel::picture {
 
 namespace {
 
-enum class PictureKind { Bitmap, Icon, Metafile };
-
-bool hasBitmapSignature(QByteArrayView bytes)
+// The picture's kind, as the row of its format names it.
+Result<Picture> named(Result<Picture> picture, const PictureFormat& format)
 {
-    return bytes.startsWith("BM") || isHeaderlessDib(bytes);
-}
-
-// An icon directory starts with a zero word and the type, 1 for icons and 2 for cursors.
-bool hasIconSignature(QByteArrayView bytes)
-{
-    ByteReader reader(bytes);
-    const std::optional<std::uint16_t> reserved = reader.u16();
-    const std::optional<std::uint16_t> type = reader.u16();
-    return reserved == 0 && (type == 1 || type == 2);
-}
-
-std::vector<PictureKind> kindsBySignature(QByteArrayView bytes)
-{
-    std::vector<PictureKind> kinds;
-    if (hasBitmapSignature(bytes))
-        kinds.push_back(PictureKind::Bitmap);
-    if (hasIconSignature(bytes))
-        kinds.push_back(PictureKind::Icon);
-    if (hasMetafileSignature(bytes))
-        kinds.push_back(PictureKind::Metafile);
-    return kinds;
-}
-
-std::optional<PictureKind> kindByExtension(const QString& fileName)
-{
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == u"bmp" || suffix == u"dib")
-        return PictureKind::Bitmap;
-    if (suffix == u"ico" || suffix == u"cur")
-        return PictureKind::Icon;
-    if (suffix == u"wmf")
-        return PictureKind::Metafile;
-    return std::nullopt;
-}
-
-std::optional<PictureKind> recogniseKind(QByteArrayView bytes, const QString& fileName)
-{
-    const std::vector<PictureKind> kinds = kindsBySignature(bytes);
-    if (kinds.empty())
-        return std::nullopt;
-    const std::optional<PictureKind> byName = kindByExtension(fileName);
-    if (byName && std::find(kinds.begin(), kinds.end(), *byName) != kinds.end())
-        return byName;
-    return kinds.front();
-}
-
-Result<Picture> decodeBitmapPicture(QByteArrayView bytes, const DecodeLimits& limits)
-{
-    bool cutShort = false;
-    Result<QImage> image = decodeBmp(bytes, limits, &cutShort);
-    if (!image)
-        return image.error();
-    Picture picture = Picture::fromImage(std::move(image).value());
-    picture.setCutShort(cutShort);
-    picture.setStoredFormat({StoredFormat::Bitmap, bitmapBitsPerPixel(bytes)});
+    if (picture)
+        picture.value().setStoredKind(QLatin1String(format.kindName));
     return picture;
-}
-
-Result<Picture> withEntryDepth(Result<Picture> picture, QByteArrayView bytes)
-{
-    if (!picture)
-        return picture;
-    StoredFormat format = picture->storedFormat();
-    format.bitsPerPixel = iconBitsPerPixel(bytes, format.entry);
-    picture.value().setStoredFormat(format);
-    return picture;
-}
-
-Result<Picture> decodeIconPicture(QByteArrayView bytes, const DecodeLimits& limits)
-{
-    return withEntryDepth(decodeIcon(bytes, limits), bytes);
 }
 
 Result<Picture> decodeChosenEntry(QByteArrayView bytes, int entry, const DecodeLimits& limits)
 {
-    if (!hasIconSignature(bytes))
+    if (!hasIconSignature(bytes) && !hasCursorSignature(bytes))
         return Error::withText(ErrInvalidPicture, QStringLiteral("the file is no longer an icon or cursor"));
     const Result<IconDirectory> directory = readIconDirectory(bytes);
     if (!directory)
         return directory.error();
     if (entry < 0 || std::size_t(entry) >= directory->entries.size())
         return Error::withText(ErrCorruptPicture, QStringLiteral("the file has no entry %1").arg(entry + 1));
-    return withEntryDepth(decodeIconEntry(bytes, directory.value(), std::size_t(entry), limits), bytes);
+    return named(decodeIconEntry(bytes, directory.value(), std::size_t(entry), limits), *recogniseFormat(bytes, {}));
 }
 
 // A picture takes its pixels of the budget. A metafile takes none: what it is played into is the
@@ -139,30 +59,13 @@ Result<Picture> decodeBytes(QByteArrayView bytes, const QString& fileName, const
 {
     if (bytes.isEmpty())
         return Error::withText(ErrInvalidPicture, QStringLiteral("the file is empty"));
-    const std::optional<PictureKind> kind = recogniseKind(bytes, fileName);
-    if (!kind)
-        return Error::withText(ErrInvalidPicture, QStringLiteral("the file is not a bitmap, icon, cursor or metafile"));
-    switch (*kind) {
-    case PictureKind::Bitmap: return decodeBitmapPicture(bytes, limits);
-    case PictureKind::Icon: return decodeIconPicture(bytes, limits);
-    case PictureKind::Metafile: return decodeWmf(bytes, limits, metafileDpi);
-    }
-    return Error::fromNumber(ErrInvalidPicture);
+    const PictureFormat* format = recogniseFormat(bytes, fileName);
+    if (!format)
+        return Error::withText(ErrInvalidPicture, QStringLiteral("the file is not a %1").arg(pictureKindsInWords()));
+    return named(format->decode(bytes, limits, metafileDpi), *format);
 }
 
 } // namespace
-
-bool hasMetafileSignature(QByteArrayView bytes)
-{
-    ByteReader reader(bytes);
-    if (reader.u32() == 0x9AC6CDD7u) // the placeable header's key
-        return true;
-    reader.seek(0);
-    const std::optional<std::uint16_t> type = reader.u16(); // 1 in memory, 2 on disk
-    const std::optional<std::uint16_t> headerWords = reader.u16();
-    const std::optional<std::uint16_t> version = reader.u16();
-    return (type == 1 || type == 2) && headerWords == 9 && (version == 0x0100 || version == 0x0300);
-}
 
 Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, const DecodeLimits& limits,
                               double metafileDpi)
@@ -203,15 +106,10 @@ Result<Picture> loadPictureEntry(const QString& path, int entry, const DecodeLim
 
 QStringList describePicture(QByteArrayView bytes, const QString& fileName)
 {
-    const std::optional<PictureKind> kind = recogniseKind(bytes, fileName);
-    if (!kind)
-        return {QStringLiteral("Kind: not a bitmap, icon, cursor or metafile")};
-    switch (*kind) {
-    case PictureKind::Bitmap: return describeBitmap(bytes);
-    case PictureKind::Icon: return describeIcon(bytes);
-    case PictureKind::Metafile: return describeWmf(bytes);
-    }
-    return {};
+    const PictureFormat* format = recogniseFormat(bytes, fileName);
+    if (!format)
+        return {QStringLiteral("Kind: not a %1").arg(pictureKindsInWords())};
+    return format->describe(bytes);
 }
 
 Result<QStringList> describePictureFile(const QString& path, const DecodeLimits& limits)

@@ -27,7 +27,4 @@ Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, con
 QStringList describePicture(QByteArrayView bytes, const QString& fileName);
 Result<QStringList> describePictureFile(const QString& path, const DecodeLimits& limits);
 
-// Whether the bytes begin as a metafile does (the first bytes of a file are enough).
-bool hasMetafileSignature(QByteArrayView bytes);
-
 } // namespace kestrel::picture

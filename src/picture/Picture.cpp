@@ -12,6 +12,7 @@ Picture Picture::fromImage(QImage image, std::optional<QPoint> hotspot)
     picture.naturalSize_ = image.size();
     picture.image_ = std::move(image);
     picture.hotspot_ = hotspot;
+    picture.storedFormat_.kind = QStringLiteral("bitmap");
     return picture;
 }
 
@@ -20,7 +21,7 @@ Picture Picture::fromMetafile(std::shared_ptr<const Metafile> metafile, QSize na
     Picture picture;
     picture.naturalSize_ = naturalSize;
     picture.metafile_ = std::move(metafile);
-    picture.storedFormat_ = {StoredFormat::Metafile, 0};
+    picture.storedFormat_.kind = QStringLiteral("metafile");
     return picture;
 }
 
@@ -29,7 +30,7 @@ Picture Picture::fromAnimation(std::shared_ptr<const Animation> animation)
     const Animation::Frame& first = animation->frames.at(animation->steps.at(0).frame);
     Picture picture = fromImage(first.image, first.hotspot);
     picture.animation_ = std::move(animation);
-    picture.storedFormat_.kind = StoredFormat::AnimatedCursor;
+    picture.storedFormat_.kind = QStringLiteral("animated cursor");
     return picture;
 }
 

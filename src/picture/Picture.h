@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QRectF>
 #include <QSize>
+#include <QString>
 
 #include <memory>
 #include <optional>
@@ -26,12 +27,12 @@ public:
     virtual void play(QPainter& painter, const QRectF& target, std::stop_token stop) const = 0;
 };
 
-// What a picture file held, as the viewer names it: the kind, and for a raster the bits per
-// pixel it was stored with (0 when the file does not say). A file of several pictures (an
-// icon's entries) says which one this is, 0 upward in the file's own order.
+// What a picture file held, as the viewer names it: the kind its format's row names ("bitmap",
+// "cursor"), and for a raster the bits per pixel it was stored with (0 when the file does not
+// say). A picture made in memory is a "bitmap", a "metafile" or an "animated cursor". A file of
+// several pictures (an icon's entries) says which one this is, 0 upward in the file's own order.
 struct StoredFormat {
-    enum Kind { Bitmap, Icon, Cursor, Metafile, AnimatedCursor };
-    Kind kind = Bitmap;
+    QString kind;
     int bitsPerPixel = 0;
     int entry = 0;
     int entryCount = 1;
@@ -73,7 +74,10 @@ public:
     // What the decoded pixels take: every frame of an animation.
     qint64 pixelBytes() const;
     const StoredFormat& storedFormat() const { return storedFormat_; }
-    void setStoredFormat(StoredFormat format) { storedFormat_ = format; }
+    // A decoder states the depth from the header it decoded by and leaves the kind to the loader,
+    // which names it from the format's row.
+    void setStoredFormat(StoredFormat format) { storedFormat_ = std::move(format); }
+    void setStoredKind(const QString& kind) { storedFormat_.kind = kind; }
     // The file ended before the last row of the pixels it describes; what was there is shown.
     // A file caught while it is being written looks like this.
     bool isCutShort() const { return cutShort_; }

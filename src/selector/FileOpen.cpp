@@ -1,6 +1,7 @@
 #include "selector/FileOpen.h"
 
 #include "base/NativeName.h"
+#include "picture/Formats.h"
 #include "platform/design/Environment.h"
 #include "platform/design/MessageBox.h"
 #include "platform/design/Twips.h"
@@ -15,12 +16,6 @@
 using namespace kestrel;
 
 namespace {
-
-// The six filters, already in the filter list's sorted order.
-const char* const kFilters[] = {
-    "All Files(*.*)", "Bitmap Files(*.bmp)", "Cursor Files(*.cur)",
-    "DIB Files(*.dib)", "Icon Files(*.ico)", "Metafiles(*.wmf)",
-};
 
 constexpr double kClientWidth = 4530;
 constexpr double kClientHeight = 3915;
@@ -174,8 +169,7 @@ void FileOpen::FormLoad()
 
 void FileOpen::addFilters()
 {
-    for (const char* filter : kFilters)
-        Combo1->addItem(QLatin1String(filter));
+    Combo1->addItems(picture::selectorFilters());
     Combo1->model()->sort(0);
 }
 
@@ -354,7 +348,7 @@ Flag RunFileSelector(SelectorState state)
     dialog.Load();
     dialog.Text1->setText(QStringLiteral("*.bmp"));
     dialog.File1->SetPattern(QStringLiteral("*.bmp"));
-    dialog.Combo1->setCurrentIndex(1);
+    dialog.Combo1->setCurrentIndex(dialog.Combo1->findText(picture::selectorFilterOf(QStringLiteral("bmp"))));
     Status opened = dialog.Dir1->SetPath(state.currentPath);
     if (!opened && opened.error().number == ErrDeviceUnavailable) {
         state.currentPath = AppPath();

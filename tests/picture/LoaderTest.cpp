@@ -276,11 +276,11 @@ private slots:
             const StoredFormat format = picture->storedFormat();
             const QString suffix = QFileInfo(path).suffix();
             if (suffix == u"wmf") {
-                QCOMPARE(format.kind, StoredFormat::Metafile);
+                QCOMPARE(format.kind, QStringLiteral("metafile"));
                 QCOMPARE(format.bitsPerPixel, 0);
             } else {
-                const StoredFormat::Kind kind = suffix == u"bmp" ? StoredFormat::Bitmap
-                                              : picture->hotspot() ? StoredFormat::Cursor : StoredFormat::Icon;
+                const QString kind = suffix == u"bmp" ? QStringLiteral("bitmap")
+                                   : picture->hotspot() ? QStringLiteral("cursor") : QStringLiteral("icon");
                 QVERIFY2(format.kind == kind, qPrintable(path));
                 QVERIFY2(rasterDepths.contains(format.bitsPerPixel), qPrintable(path));
             }

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 using namespace kestrel;
@@ -65,19 +66,33 @@ std::optional<Request> parsedRequest(int argc, char** argv)
     return Request{longestEdge, inputPath(argv[3]), nameFromNative(argv[4])};
 }
 
-int thumbnail(const Request& request)
+// Text needs the toolkit's font database, and so a platform; a raster is reduced and written
+// without starting either, which is most of what a bitmap's thumbnail would cost.
+struct Toolkit {
+    std::optional<FontSetup> fonts;
+    std::unique_ptr<QGuiApplication> application;
+
+    void start(int& argc, char** argv)
+    {
+        fonts.emplace();
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    }
+};
+
+int thumbnail(const Request& request, int& argc, char** argv)
 {
-    const QString& input = request.input;
-    const QString& output = request.output;
-    const int longestEdge = request.longestEdge;
-    const Result<picture::Picture> picture = picture::loadPicture(input, picture::DecodeLimits{}, kMetafileDpi);
+    const Result<picture::Picture> picture = picture::loadPicture(request.input, picture::DecodeLimits{}, kMetafileDpi);
     if (!picture)
-        return fail(QStringLiteral("%1: %2").arg(readableName(input), picture.error().text));
-    const QImage image = thumbnailOf(picture.value(), longestEdge);
+        return fail(QStringLiteral("%1: %2").arg(readableName(request.input), picture.error().text));
+    Toolkit toolkit;
+    if (picture->isMetafile())
+        toolkit.start(argc, argv);
+    const QImage image = thumbnailOf(picture.value(), request.longestEdge);
     if (image.isNull())
-        return fail(QStringLiteral("%1: %2").arg(readableName(input), errorText(ErrOutOfMemory)));
-    if (const Status written = writeThumbnail(image, output); !written)
-        return fail(QStringLiteral("%1: %2").arg(readableName(output), written.error().text));
+        return fail(QStringLiteral("%1: %2").arg(readableName(request.input), errorText(ErrOutOfMemory)));
+    if (const Status written = writeThumbnail(image, request.output); !written)
+        return fail(QStringLiteral("%1: %2").arg(readableName(request.output), written.error().text));
     return 0;
 }
 
@@ -87,13 +102,9 @@ int main(int argc, char** argv)
 {
     limitTimeAndMemory(kTimeLimitSeconds, kAddressSpaceCap);
     qInstallMessageHandler(discardQtMessages);
-    // Read before the toolkit starts: it takes out of argv what it knows as its own options.
     const std::optional<Request> request = parsedRequest(argc, argv);
-    const FontSetup fonts;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
     if (!request)
         return fail(QStringLiteral("usage: kestrel-thumbnailer -s SIZE INPUT OUTPUT (SIZE from 1 to %1)").arg(kLargestEdge), 2);
     picture::setPictureMemoryBudget(kPictureMemory);
-    return thumbnail(*request);
+    return thumbnail(*request, argc, argv);
 }

@@ -10,46 +10,22 @@ namespace {
 
 constexpr qint64 kFileHeaderSize = 14; // BITMAPFILEHEADER
 
-// Only the header sizes Windows writes: an OS/2 2.x header, of any size from 16 to 64 bytes, is
-// too easily met by chance at the start of some other file. ("BM" never reads as one of these.)
-bool isWindowsOrCoreHeaderSize(std::uint32_t size)
-{
-    return size == 12 || size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
-}
-
 // The information header at the start of `dib`, then its pixels.
 Result<QImage> decodeInfoAndPixels(QByteArrayView dib, std::optional<qint64> bitsOffset, const DecodeLimits& limits,
-                                   bool* cutShort)
+                                   DibFacts* facts)
 {
     const Result<DibHeader> header = readDibHeader(dib, bitsOffset);
     if (!header)
         return header.error();
-    return decodeDibPixels(header.value(), limits, cutShort);
+    if (facts)
+        facts->bitsPerPixel = header->bitCount;
+    return decodeDibPixels(header.value(), limits, facts ? &facts->cutShort : nullptr);
 }
 
-std::uint16_t planesOf(QByteArrayView dib, std::uint32_t headerSize)
-{
-    FieldReader reader(dib);
-    reader.skip(headerSize == 12 ? 8 : 12);
-    return reader.u16();
-}
-
-} // namespace
-
-bool isHeaderlessDib(QByteArrayView fileBytes)
-{
-    FieldReader reader(fileBytes);
-    const std::uint32_t headerSize = reader.u32();
-    if (!reader.ok() || !isWindowsOrCoreHeaderSize(headerSize) || planesOf(fileBytes, headerSize) != 1)
-        return false;
-    const Result<DibHeader> header = readDibHeader(fileBytes);
-    return header && header->width > 0 && header->height > 0;
-}
-
-Result<QImage> decodeBmp(QByteArrayView fileBytes, const DecodeLimits& limits, bool* cutShort)
+Result<QImage> decodeBitmapFile(QByteArrayView fileBytes, const DecodeLimits& limits, DibFacts* facts)
 {
     if (isHeaderlessDib(fileBytes))
-        return decodeInfoAndPixels(fileBytes, std::nullopt, limits, cutShort);
+        return decodeInfoAndPixels(fileBytes, std::nullopt, limits, facts);
     ByteReader reader(fileBytes);
     const std::optional<QByteArrayView> signature = reader.bytes(2);
     if (!signature || *signature != "BM")
@@ -63,7 +39,40 @@ Result<QImage> decodeBmp(QByteArrayView fileBytes, const DecodeLimits& limits, b
         return Error::withText(ErrCorruptPicture, QStringLiteral("the pixel data offset %1 lies past the end of the file (%2 bytes)")
                                                        .arg(*bitsOffset).arg(fileBytes.size()));
     return decodeInfoAndPixels(fileBytes.sliced(kFileHeaderSize), qint64(*bitsOffset) - kFileHeaderSize, limits,
-                               cutShort);
+                               facts);
+}
+
+} // namespace
+
+// ("BM" never reads as one of the header sizes Windows writes.)
+bool isHeaderlessDib(QByteArrayView fileBytes)
+{
+    const Result<DibHeader> header = readDibHeader(fileBytes);
+    return header && isWindowsOrCoreHeaderSize(header->headerSize) && header->planes == 1 && header->width > 0
+           && header->height > 0;
+}
+
+bool hasBitmapSignature(QByteArrayView fileBytes) { return fileBytes.startsWith("BM") || isHeaderlessDib(fileBytes); }
+
+Result<QImage> decodeBmp(QByteArrayView fileBytes, const DecodeLimits& limits, bool* cutShort)
+{
+    DibFacts facts;
+    Result<QImage> image = decodeBitmapFile(fileBytes, limits, &facts);
+    if (cutShort)
+        *cutShort = facts.cutShort;
+    return image;
+}
+
+Result<Picture> decodeBitmapPicture(QByteArrayView fileBytes, const DecodeLimits& limits)
+{
+    DibFacts facts;
+    Result<QImage> image = decodeBitmapFile(fileBytes, limits, &facts);
+    if (!image)
+        return image.error();
+    Picture picture = Picture::fromImage(std::move(image).value());
+    picture.setCutShort(facts.cutShort);
+    picture.setStoredFormat({QString(), facts.bitsPerPixel});
+    return picture;
 }
 
 Result<QImage> decodeDib(QByteArrayView dib, const DecodeLimits& limits)

@@ -1,6 +1,7 @@
 #include "picture/bmp/DibHeader.h"
 
 #include "picture/ByteReader.h"
+#include "picture/PictureErrors.h"
 
 #include <bit>
 
@@ -19,16 +20,6 @@ constexpr std::uint32_t kOs2MinHeaderSize = 16;   // OS/2 2.x headers may stop a
 constexpr std::uint32_t kOs2MaxHeaderSize = 64;
 
 enum class HeaderFamily { Core, Windows, Os2 };
-
-Error corrupt(const QString& text)
-{
-    return Error::withText(ErrCorruptPicture, text);
-}
-
-Error unsupported(const QString& text)
-{
-    return Error::withText(ErrInvalidPicture, text);
-}
 
 std::optional<HeaderFamily> familyOf(std::uint32_t size)
 {
@@ -76,6 +67,7 @@ std::optional<DibCompression> os2Compression(std::uint32_t code)
 struct RawFields {
     qint64 width = 0;
     qint64 height = 0;
+    int planes = 0;
     int bitCount = 0;
     std::uint32_t compression = 0;
     std::uint32_t imageSize = 0;
@@ -88,7 +80,7 @@ RawFields readCoreFields(FieldReader& reader)
     RawFields fields;
     fields.width = reader.u16();
     fields.height = reader.u16();
-    reader.skip(2); // planes: nobody agrees on it and nothing depends on it
+    fields.planes = reader.u16();
     fields.bitCount = reader.u16();
     return fields;
 }
@@ -100,7 +92,7 @@ RawFields readInfoFields(FieldReader& reader, std::uint32_t size, HeaderFamily f
     RawFields fields;
     fields.width = reader.i32();
     fields.height = reader.i32();
-    reader.skip(2);
+    fields.planes = reader.u16();
     fields.bitCount = reader.u16();
     auto optionalField = [&](std::uint32_t end) { return size >= end ? reader.u32() : 0u; };
     fields.compression = optionalField(20);
@@ -288,6 +280,12 @@ QString compressionName(DibCompression compression)
     return {};
 }
 
+bool isWindowsOrCoreHeaderSize(std::uint32_t size)
+{
+    const std::optional<HeaderFamily> family = familyOf(size);
+    return family == HeaderFamily::Core || family == HeaderFamily::Windows;
+}
+
 std::optional<qint64> dibRowStride(qint64 width, int bitCount)
 {
     const std::optional<qint64> bitsPerRow = checkedMultiply(width, bitCount);
@@ -317,6 +315,7 @@ Result<DibHeader> readDibHeader(QByteArrayView dib, std::optional<qint64> bitsOf
     header.width = fields.width;
     header.topDown = fields.height < 0;
     header.height = header.topDown ? -fields.height : fields.height;
+    header.planes = fields.planes;
     header.bitCount = fields.bitCount;
     header.imageSize = fields.imageSize;
     const std::optional<DibCompression> compression = *family == HeaderFamily::Os2

@@ -32,6 +32,7 @@ struct DibHeader {
     qint64 width = 0;
     qint64 height = 0; // number of rows, without the sign that marks top-down order
     bool topDown = false;
+    int planes = 0;
     int bitCount = 0;
     DibCompression compression = DibCompression::Rgb;
     ChannelMasks masks; // for 16 and 32 bits per pixel
@@ -47,6 +48,10 @@ struct DibHeader {
 // says the pixels start (relative to `dib`); a packed DIB has none and its pixels follow the
 // colour table.
 Result<DibHeader> readDibHeader(QByteArrayView dib, std::optional<qint64> bitsOffset = std::nullopt);
+
+// Only the header sizes Windows writes: an OS/2 2.x header, of any size from 16 to 64 bytes, is
+// too easily met by chance at the start of some other file.
+bool isWindowsOrCoreHeaderSize(std::uint32_t size);
 
 // Bytes per stored row: rows are padded to whole 32-bit words.
 std::optional<qint64> dibRowStride(qint64 width, int bitCount);

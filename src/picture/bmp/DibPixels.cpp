@@ -1,6 +1,7 @@
 #include "picture/bmp/DibPixels.h"
 
 #include "picture/ByteReader.h"
+#include "picture/PictureErrors.h"
 #include "picture/bmp/Bitfields.h"
 #include "picture/EmbeddedImage.h"
 #include "picture/PictureMemory.h"
@@ -19,11 +20,6 @@
 namespace kestrel::picture {
 
 namespace {
-
-Error corrupt(const QString& text)
-{
-    return Error::withText(ErrCorruptPicture, text);
-}
 
 bool isRle(DibCompression compression)
 {

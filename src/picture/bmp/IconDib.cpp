@@ -1,4 +1,4 @@
-#include "picture/bmp/BmpDecoder.h"
+#include "picture/bmp/IconDib.h"
 
 #include "picture/ByteReader.h"
 #include "picture/bmp/DibHeader.h"
@@ -83,7 +83,7 @@ void applyAndMask(const DibHeader& header, QImage& image)
 
 } // namespace
 
-Result<QImage> decodeIconDib(QByteArrayView dib, QSize directorySize, const DecodeLimits& limits, bool* cutShort)
+Result<QImage> decodeIconDib(QByteArrayView dib, QSize directorySize, const DecodeLimits& limits, DibFacts* facts)
 {
     Result<DibHeader> parsed = readDibHeader(dib);
     if (!parsed)
@@ -92,9 +92,11 @@ Result<QImage> decodeIconDib(QByteArrayView dib, QSize directorySize, const Deco
     if (header.compression != DibCompression::Rgb && header.compression != DibCompression::Bitfields)
         return Error::withText(ErrInvalidPicture, QStringLiteral("icon images cannot use %1 compression")
                                                        .arg(compressionName(header.compression)));
+    if (facts)
+        facts->bitsPerPixel = header.bitCount;
     fitToDirectory(header, directorySize);
     resolveAlpha(header);
-    Result<QImage> decoded = decodeDibPixels(header, limits, cutShort);
+    Result<QImage> decoded = decodeDibPixels(header, limits, facts ? &facts->cutShort : nullptr);
     if (!decoded)
         return decoded;
     QImage image = std::move(decoded).value();

@@ -1,10 +1,10 @@
 #include "picture/ico/IcoDecoder.h"
 
 #include "picture/ByteReader.h"
+#include "picture/PictureErrors.h"
 #include "picture/EmbeddedImage.h"
-#include "picture/bmp/BmpDecoder.h"
-
-#include <QtEndian>
+#include "picture/bmp/DibHeader.h"
+#include "picture/bmp/IconDib.h"
 
 #include <algorithm>
 #include <numeric>
@@ -17,12 +17,6 @@ constexpr qint64 kIconDirSize = 6;      // ICONDIR
 constexpr qint64 kIconDirEntrySize = 16; // ICONDIRENTRY
 constexpr std::uint16_t kIconType = 1;
 constexpr std::uint16_t kCursorType = 2;
-
-Error corrupt(const QString& text)
-{
-    return Error::withText(ErrCorruptPicture, text);
-}
-
 
 // The directory's size is checked against the file before its entries are read, so every slice
 // is whole; were one not, its fields would read as zeros and the entry fail on its own.
@@ -43,31 +37,22 @@ IconDirEntry readEntry(ByteReader& reader)
 
 EntryShape shapeFromPng(QByteArrayView png)
 {
-    // IHDR follows the signature: length, type, then width, height, bit depth, colour type.
-    if (png.size() < 26)
+    const std::optional<PngHeader> header = readPngHeader(png);
+    if (!header)
         return {};
-    const auto* data = reinterpret_cast<const uchar*>(png.data());
-    const qint64 width = qFromBigEndian<quint32>(data + 16);
-    const qint64 height = qFromBigEndian<quint32>(data + 20);
-    const int samplesPerPixel[] = {1, 0, 3, 1, 2, 0, 4};
-    const int colourType = data[25];
-    const int samples = colourType < 7 ? samplesPerPixel[colourType] : 0;
     // A stated size too large to multiply still ranks first; decoding it then fails cleanly.
-    return {checkedMultiply(width, height).value_or(std::numeric_limits<qint64>::max()), data[24] * samples};
+    return {checkedMultiply(header->width, header->height).value_or(std::numeric_limits<qint64>::max()),
+            header->bitsPerPixel};
 }
 
+// An icon's header counts the rows of its mask in its height too.
 EntryShape shapeFromDib(QByteArrayView dib)
 {
-    FieldReader reader(dib);
-    const std::uint32_t size = reader.u32();
-    const std::int32_t width = reader.i32();
-    const std::int32_t height = reader.i32();
-    reader.skip(2);
-    const std::uint16_t bitCount = reader.u16();
-    if (!reader.ok() || size < 16)
+    const Result<DibHeader> header = readDibHeader(dib);
+    if (!header)
         return {};
     // Two 32-bit sides: their product fits in 63 bits.
-    return {std::abs(qint64(width)) * (std::abs(qint64(height)) / 2), bitCount};
+    return {header->width * (header->height / 2), header->bitCount};
 }
 
 // Entry indexes, the one to show first: the largest, then the deepest, then the first stored.
@@ -86,12 +71,28 @@ std::vector<std::size_t> preferenceOrder(QByteArrayView fileBytes, const IconDir
     return order;
 }
 
+// An entry's image in PNG or BMP form, with the depth its header states.
+Result<QImage> decodeEntryImage(QByteArrayView data, QSize directorySize, const DecodeLimits& limits, DibFacts& facts)
+{
+    if (!isPngStream(data))
+        return decodeIconDib(data, directorySize, limits, &facts);
+    facts.bitsPerPixel = readPngHeader(data).value_or(PngHeader{}).bitsPerPixel;
+    return decodeEmbeddedImage(data, "png", limits.pixels);
+}
+
+bool hasDirectoryType(QByteArrayView fileBytes, std::uint16_t wanted)
+{
+    ByteReader reader(fileBytes);
+    const std::optional<std::uint16_t> reserved = reader.u16();
+    const std::optional<std::uint16_t> type = reader.u16();
+    return reserved == 0 && type == wanted;
+}
+
 } // namespace
 
-bool isPngStream(QByteArrayView bytes)
-{
-    return bytes.startsWith("\x89PNG\r\n\x1a\n");
-}
+bool hasIconSignature(QByteArrayView fileBytes) { return hasDirectoryType(fileBytes, kIconType); }
+
+bool hasCursorSignature(QByteArrayView fileBytes) { return hasDirectoryType(fileBytes, kCursorType); }
 
 EntryShape entryShape(QByteArrayView fileBytes, const IconDirectory& directory, const IconDirEntry& entry)
 {
@@ -137,18 +138,16 @@ Result<Picture> decodeIconEntry(QByteArrayView fileBytes, const IconDirectory& d
                            .arg(index + 1).arg(entry.imageOffset).arg(fileBytes.size()));
     // The stated size is often wrong; each image's own header says how much it needs.
     const QByteArrayView data = fileBytes.sliced(entry.imageOffset);
-    bool cutShort = false;
-    Result<QImage> image = isPngStream(data) ? decodeEmbeddedImage(data, "png", limits.pixels)
-                                             : decodeIconDib(data, QSize(entry.width, entry.height), limits, &cutShort);
+    DibFacts facts;
+    Result<QImage> image = decodeEntryImage(data, QSize(entry.width, entry.height), limits, facts);
     if (!image)
         return image.error();
     std::optional<QPoint> hotspot;
     if (directory.isCursor)
         hotspot = QPoint(entry.planes, entry.bitCount);
     Picture picture = Picture::fromImage(std::move(image).value(), hotspot);
-    picture.setCutShort(cutShort);
-    const StoredFormat::Kind kind = directory.isCursor ? StoredFormat::Cursor : StoredFormat::Icon;
-    picture.setStoredFormat({kind, 0, int(index), int(directory.entries.size())});
+    picture.setCutShort(facts.cutShort);
+    picture.setStoredFormat({QString(), facts.bitsPerPixel, int(index), int(directory.entries.size())});
     return picture;
 }
 

@@ -26,6 +26,10 @@ struct IconDirectory {
     std::vector<IconDirEntry> entries;
 };
 
+// Whether the file starts as an icon directory (type 1) or a cursor directory (type 2) does.
+bool hasIconSignature(QByteArrayView fileBytes);
+bool hasCursorSignature(QByteArrayView fileBytes);
+
 // Size and depth of an entry as its own image header states them; the directory is the fallback
 // when the header cannot be read.
 struct EntryShape {
@@ -34,10 +38,8 @@ struct EntryShape {
 };
 EntryShape entryShape(QByteArrayView fileBytes, const IconDirectory& directory, const IconDirEntry& entry);
 
-// Whether an entry's image is stored as a PNG stream rather than a DIB.
-bool isPngStream(QByteArrayView bytes);
-
-// An .ico or .cur file: the largest entry, then the deepest. A cursor keeps its hotspot.
+// An .ico or .cur file: the largest entry, then the deepest. A cursor keeps its hotspot; the
+// picture carries the depth the shown entry's header states.
 Result<Picture> decodeIcon(QByteArrayView fileBytes, const DecodeLimits& limits);
 
 // The directory, checked to lie inside the file.

@@ -1,5 +1,6 @@
 #include "picture/ico/IcoProperties.h"
 
+#include "picture/EmbeddedImage.h"
 #include "picture/ico/IcoDecoder.h"
 
 #include <algorithm>

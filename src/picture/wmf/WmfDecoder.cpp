@@ -1,5 +1,6 @@
 #include "picture/wmf/WmfDecoder.h"
 
+#include "picture/ByteReader.h"
 #include "picture/wmf/WmfParser.h"
 #include "picture/wmf/WmfPlayback.h"
 
@@ -116,6 +117,18 @@ Result<Picture> decodeWmf(QByteArrayView bytes, const DecodeLimits& limits, doub
     const QSizeF size = frame.frame.size() * (dpi / frame.unitsPerInch);
     const QSize naturalSize = withinPixelLimit(placeable ? size : frame.frame.size(), limits.pixels);
     return Picture::fromMetafile(std::make_shared<const WmfMetafile>(std::move(parsed).value(), frame), naturalSize);
+}
+
+bool hasWmfSignature(QByteArrayView bytes)
+{
+    ByteReader reader(bytes);
+    if (reader.u32() == wmf::kPlaceableKey)
+        return true;
+    reader.seek(0);
+    const std::optional<std::uint16_t> type = reader.u16();
+    const std::optional<std::uint16_t> headerWords = reader.u16();
+    const std::optional<std::uint16_t> version = reader.u16();
+    return (type == 1 || type == 2) && headerWords == 9 && (version == 0x0100 || version == 0x0300);
 }
 
 } // namespace kestrel::picture

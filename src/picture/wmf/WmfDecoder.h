@@ -14,4 +14,8 @@ namespace kestrel::picture {
 // natural size is its bounds at `dpi`; a plain one's is its frame in its own units.
 Result<Picture> decodeWmf(QByteArrayView bytes, const DecodeLimits& limits, double dpi);
 
+// Whether the file starts as a metafile does: the placeable key, or a plain header of nine words
+// of a known version, in memory (1) or on disk (2).
+bool hasWmfSignature(QByteArrayView bytes);
+
 } // namespace kestrel::picture

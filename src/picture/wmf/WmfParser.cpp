@@ -10,7 +10,6 @@ namespace kestrel::picture::wmf {
 
 namespace {
 
-constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr int kPlaceableHeaderBytes = 22;
 constexpr int kMetaHeaderWords = 9;
 constexpr int kRecordHeaderBytes = 6;

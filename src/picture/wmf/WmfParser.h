@@ -11,6 +11,9 @@
 
 namespace kestrel::picture::wmf {
 
+// The first word of a placeable metafile, before the plain header.
+inline constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
+
 struct PlaceableHeader {
     QRectF bounds;    // logical units, normalised
     int unitsPerInch; // 0 when the file leaves it out
