@@ -92,6 +92,13 @@ const PictureFormat* recogniseFormat(QByteArrayView bytes, const QString& fileNa
     return first;
 }
 
+bool namesAPicture(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    return std::any_of(std::begin(kFormats), std::end(kFormats),
+                       [&](const PictureFormat& format) { return namesFormat(format, suffix); });
+}
+
 QString pictureExtensionsInWords()
 {
     QStringList extensions;

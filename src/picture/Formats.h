@@ -43,6 +43,9 @@ std::span<const PictureFormat> pictureFormats();
 // `fileName` names another of those they have. Null when none is theirs.
 const PictureFormat* recogniseFormat(QByteArrayView bytes, const QString& fileName);
 
+// Whether a file's name ends as a picture of one of the formats does, in any letter case.
+bool namesAPicture(const QString& fileName);
+
 // Every extension of every format, sorted, as a sentence lists them: "bmp, cur, dib, ico and wmf".
 QString pictureExtensionsInWords();
 // Every kind name in table order, as a choice: "bitmap, icon, cursor or metafile".

@@ -2,9 +2,11 @@
 
 #include "base/Error.h"
 #include "base/NativeName.h"
+#include "picture/Formats.h"
 #include "picture/Picture.h"
 #include "platform/design/MenuText.h"
 #include "platform/design/MessageBox.h"
+#include "platform/system/Directories.h"
 #include "platform/system/PathRules.h"
 #include "platform/widgets/MdiFrame.h"
 #include "selector/FileOpen.h"
@@ -27,13 +29,21 @@ namespace {
 
 MdiFrameForm* viewerFrame = nullptr;
 
-// A closing viewer gives back the slot its Tag names.
-void releaseSlotOf(const ViewerType& viewer)
+// The slot a viewer's Tag names.
+std::optional<SlotNumber> slotOf(const ViewerType& viewer)
 {
     bool isNumber = false;
     const int slot = viewer.Tag.toInt(&isNumber);
-    if (isNumber && slot >= 0 && std::size_t(slot) < SlotInUse.size())
-        SlotInUse[std::size_t(slot)] = FlagFalse;
+    if (!isNumber || slot < 0 || std::size_t(slot) >= SlotInUse.size())
+        return std::nullopt;
+    return SlotNumber(slot);
+}
+
+// A closing viewer gives back the slot its Tag names.
+void releaseSlotOf(const ViewerType& viewer)
+{
+    if (const std::optional<SlotNumber> slot = slotOf(viewer))
+        SlotInUse[std::size_t(*slot)] = FlagFalse;
 }
 
 std::unique_ptr<ViewerType> createViewer()
@@ -42,6 +52,10 @@ std::unique_ptr<ViewerType> createViewer()
     ViewerType* created = viewer.get();
     QObject::connect(created, &ViewerType::OpenRequested, created, &OpenFiles);
     QObject::connect(created, &ViewerType::CloseAllRequested, created, &CloseAllViewers);
+    QObject::connect(created, &ViewerType::StepRequested, created, [created](int step) {
+        if (const std::optional<SlotNumber> slot = slotOf(*created))
+            StepThroughFolder(*slot, step);
+    });
     QObject::connect(created, &ViewerType::Closing, created, [created] { releaseSlotOf(*created); });
     return viewer;
 }
@@ -145,6 +159,55 @@ void LoadViewer(SlotNumber slot, const QString& path)
     viewer.watchPictureFile(path);
 }
 
+namespace {
+
+// The names of the pictures in the folder, in the File Selector's order, with `name` among them
+// even when it is not there (deleted since, or of a kind its name does not tell).
+QStringList picturesBeside(const QString& folder, const QString& name)
+{
+    QStringList names = directoryEntries(folder, EntryKind::Files);
+    names.removeIf([](const QString& entry) { return !picture::namesAPicture(entry); });
+    if (!names.contains(name)) {
+        const auto before = [](const QString& a, const QString& b) { return a.toCaseFolded() < b.toCaseFolded(); };
+        names.insert(std::lower_bound(names.begin(), names.end(), name, before), name);
+    }
+    return names;
+}
+
+// Shows the file in the slot's open viewer at its natural size, or reports why it cannot.
+bool showInViewer(SlotNumber slot, const QString& path)
+{
+    Result<picture::Picture> loaded = loadPictureFile(path);
+    if (!loaded) {
+        reportLoadFailure(path, loaded.error());
+        return false;
+    }
+    ViewerType& viewer = ViewerAt(slot);
+    viewer.Image1->SetStretch(false);
+    ShowPicture(slot, loaded.value(), path);
+    viewer.watchPictureFile(path);
+    return true;
+}
+
+} // namespace
+
+void StepThroughFolder(SlotNumber slot, int step)
+{
+    const QString current = ViewerAt(slot).Image1->Tag;
+    const PathStyle style = nativePathStyle();
+    if (!hasDirectoryPart(current, style))
+        return;
+    const QString folder = parentDirectory(current, style);
+    const QStringList names = picturesBeside(folder, fileNameOf(current, style));
+    const qsizetype count = names.size();
+    const qsizetype at = names.indexOf(fileNameOf(current, style));
+    for (qsizetype distance = 1; distance < count; ++distance) {
+        const qsizetype index = ((at + step * distance) % count + count) % count;
+        if (showInViewer(slot, joinPath(folder, names[index], style)))
+            return;
+    }
+}
+
 void ShowPicture(SlotNumber slot, const picture::Picture& picture, const QString& path)
 {
     ViewerType& viewer = ViewerAt(slot);
@@ -156,6 +219,7 @@ void ShowPicture(SlotNumber slot, const picture::Picture& picture, const QString
     viewer.SetCaption(fileName);
     if (namesABitmap(fileName)) {
         viewer.FileEdit->setText(QStringLiteral("&Edit ") + MenuTextOf(fileName));
+        viewer.FileEdit->setEnabled(true);
     } else {
         viewer.FileEdit->setText(QStringLiteral("&Edit"));
         viewer.FileEdit->setEnabled(false);

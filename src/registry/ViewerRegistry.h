@@ -53,6 +53,10 @@ void openPaths(QStringList paths);
 // file changes; a file that does not load is reported, and the viewer closed and its slot given
 // back.
 void LoadViewer(SlotNumber slot, const QString& path);
+// Shows the picture `step` places on from the slot's (1 the next, -1 the previous) among the
+// pictures of its folder, in the File Selector's order and round the ends, in the same viewer
+// at its natural size. A file that does not load is reported, and the one after it tried.
+void StepThroughFolder(SlotNumber slot, int step);
 // Shows a loaded picture in the slot's viewer, opening it first unless it is open, as the file
 // at `path`: the path in the image's tag, the file name in the caption and the Edit command.
 void ShowPicture(SlotNumber slot, const kestrel::picture::Picture& picture, const QString& path);

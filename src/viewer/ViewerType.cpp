@@ -169,6 +169,8 @@ bool ViewerType::pictureKey(const QKeyEvent& key)
     case KeyCommand::NaturalSize: Image1->SetStretch(false); return true;
     case KeyCommand::FitToWindow: FitImage(*Image1, client_->ClientSize()); return true;
     case KeyCommand::Copy: FileCopy_Click(); return true;
+    case KeyCommand::NextPicture: emit StepRequested(1); return true;
+    case KeyCommand::PreviousPicture: emit StepRequested(-1); return true;
     case KeyCommand::Properties: FileProperties_Click(); return true;
     case KeyCommand::NextEntry: StepEntry(1); return true;
     case KeyCommand::PreviousEntry: StepEntry(-1); return true;

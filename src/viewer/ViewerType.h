@@ -71,6 +71,8 @@ signals:
     // The Open command and Close All, from this viewer's menus.
     void OpenRequested();
     void CloseAllRequested();
+    // Space and Backspace: the picture `step` places on in this viewer's folder.
+    void StepRequested(int step);
     // The closing step has begun; the viewer's Tag still holds its slot.
     void Closing();
 

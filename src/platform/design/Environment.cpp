@@ -28,7 +28,16 @@ QSize screenPixels()
 
 } // namespace
 
-QString AppPath() { return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()); }
+QString AppPath() { return programFilesDirectory(QCoreApplication::applicationDirPath()); }
+
+QString programFilesDirectory(const QString& executableDirectory)
+{
+    QDir installed(executableDirectory);
+    if (installed.dirName() == QLatin1String("bin") && installed.cdUp() &&
+        installed.cd(QStringLiteral("share/kestrel")))
+        return QDir::toNativeSeparators(installed.path());
+    return QDir::toNativeSeparators(executableDirectory);
+}
 
 QString CurDir() { return QDir::toNativeSeparators(QDir::currentPath()); }
 

@@ -6,9 +6,13 @@
 
 namespace kestrel {
 
-// The directory that holds the program's own executable file, without a trailing separator
-// (unless it is a root).
+// The program's own directory, where its files are, without a trailing separator (unless it is a
+// root): programFilesDirectory() of the directory that holds the executable.
 QString AppPath();
+// Where the files of a program run from `executableDirectory` are. Installed, PREFIX/bin holds
+// only programs and the files are in PREFIX/share/kestrel; elsewhere (the build tree, where the
+// samples are copied beside the program) they are beside the executable.
+QString programFilesDirectory(const QString& executableDirectory);
 // The process's current directory.
 QString CurDir();
 // The primary screen's size in twips.

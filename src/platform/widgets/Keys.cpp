@@ -25,6 +25,8 @@ constexpr KeyRow kProperties{"Alt + Enter", "Properties, as in the viewer's File
 constexpr KeyRow kEntries{"Ctrl + Page Down / Ctrl + Page Up",
                           "an icon's or cursor's next / previous entry, in the file's own order (round from the last to the first), at its natural size"};
 constexpr KeyRow kBackdrop{"`B`", "what shows behind transparent pixels, in turn: the window colour, a checkerboard, black, white (each viewer its own)"};
+constexpr KeyRow kPictures{"Space / Backspace",
+                           "the next / previous picture of the viewer's folder, in the File Selector's order (round from the last to the first), at its natural size"};
 constexpr KeyRow kQuit{"Escape", "Quit, while no viewer is open or a toolbar button has the focus"};
 constexpr KeyRow kOpen{"Ctrl + O", "Open: the File Selector"};
 constexpr KeyRow kClose{"Ctrl + W, Ctrl + F4", "close the active viewer"};
@@ -52,6 +54,8 @@ constexpr KeyBinding kBindings[] = {
     {KeyCommand::NextEntry, Qt::Key_PageDown, Qt::ControlModifier, Qt::KeypadModifier, &kEntries},
     {KeyCommand::PreviousEntry, Qt::Key_PageUp, Qt::ControlModifier, Qt::KeypadModifier, &kEntries},
     {KeyCommand::NextBackdrop, Qt::Key_B, kNone, kCharacterKey, &kBackdrop},
+    {KeyCommand::NextPicture, Qt::Key_Space, kNone, kNone, &kPictures},
+    {KeyCommand::PreviousPicture, Qt::Key_Backspace, kNone, kNone, &kPictures},
     {KeyCommand::Quit, Qt::Key_Escape, kNone, kNone, &kQuit},
     {KeyCommand::OpenFiles, Qt::Key_O, Qt::ControlModifier, kNone, &kOpen},
     {KeyCommand::CloseChild, Qt::Key_W, Qt::ControlModifier, kNone, &kClose},

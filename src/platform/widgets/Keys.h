@@ -27,6 +27,8 @@ enum class KeyCommand {
     NextEntry,
     PreviousEntry,
     NextBackdrop,
+    NextPicture,
+    PreviousPicture,
     Quit,
     OpenFiles,
     CloseChild,
