@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QFile>
 #include <QTest>
 
 using namespace testing;
@@ -120,7 +121,10 @@ private slots:
     void pictureInfoNamesSizeKindDepthAndZoom()
     {
         QFETCH(QString, file);
-        ViewerRegistry::LoadViewer(ViewerRegistry::AllocateViewerSlot(), QStringLiteral(KESTREL_CORPUS_DIR "/") + file);
+        const QString path = QStringLiteral(KESTREL_CORPUS_DIR "/") + file;
+        if (!QFile::exists(path))
+            QSKIP("the shared corpus is not beside the checkout");
+        ViewerRegistry::LoadViewer(ViewerRegistry::AllocateViewerSlot(), path);
         QTEST(frame->PictureInfo->text(), "info");
     }
 

@@ -264,6 +264,8 @@ private slots:
     // the header leaves it to an embedded JPEG or PNG).
     void storedFormatOfEveryDecodedFile()
     {
+        if (!QDir(QStringLiteral(KESTREL_CORPUS_DIR)).exists())
+            QSKIP("the shared corpus is not beside the checkout");
         const QSet<int> rasterDepths{0, 1, 2, 4, 8, 16, 24, 32, 48, 64};
         int named = 0;
         QDirIterator files(QStringLiteral(KESTREL_CORPUS_DIR), {"*.bmp", "*.ico", "*.cur", "*.wmf"}, QDir::Files,

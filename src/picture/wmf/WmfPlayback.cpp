@@ -1,5 +1,6 @@
 #include "picture/wmf/WmfPlayback.h"
 
+#include "picture/PolygonClip.h"
 #include "picture/wmf/WmfStretch.h"
 #include "picture/wmf/WmfText.h"
 
@@ -181,7 +182,7 @@ QPainterPath ellipsePath(const QRectF& box)
     return path;
 }
 
-QPainterPath polygonPath(const QPolygon& points, Qt::FillRule rule)
+QPainterPath polygonPath(const QPolygonF& points, Qt::FillRule rule)
 {
     QPainterPath path;
     path.setFillRule(rule);
@@ -346,11 +347,13 @@ public:
     {
         if (!prepare())
             return;
-        if (record.kind == Poly::Polyline)
+        if (record.kind == Poly::Polyline) {
             strokeWith([&] { painter_.drawPolyline(record.points); });
-        else
-            fillAndStroke([&] { painter_.drawPolygon(record.points, state_.fillRule); },
-                          [&] { return polygonPath(record.points, state_.fillRule); });
+            return;
+        }
+        const QPolygonF shown = visiblePart(record.points);
+        fillAndStroke([&] { painter_.drawPolygon(shown, state_.fillRule); },
+                      [&] { return polygonPath(shown, state_.fillRule); });
     }
 
     void operator()(const PolyPolygon& record)
@@ -360,7 +363,7 @@ public:
         QPainterPath path;
         path.setFillRule(state_.fillRule);
         for (const QPolygon& polygon : record.polygons) {
-            path.addPolygon(polygon);
+            path.addPolygon(visiblePart(polygon));
             path.closeSubpath();
         }
         fillAndStroke([&] { painter_.drawPath(path); }, [&] { return path; });
@@ -614,6 +617,29 @@ private:
         painter_.setPen(pen_);
         painter_.setBrush(Qt::NoBrush);
         draw();
+    }
+
+    // Qt's antialiased fill costs in proportion to a shape's edges on the device, shown or not,
+    // so a polygon that reaches far past the picture (coordinates meant for a larger one, or a
+    // hostile file) is cut to the picture's frame with a margin as wide as the frame, which keeps
+    // the cut edges and the pen's joins on them out of sight. The cut depends on the frame alone,
+    // so every part of a view played apart cuts the same.
+    QPolygonF visiblePart(const QPolygon& points) const
+    {
+        bool invertible = false;
+        const QTransform frameToLogical = logicalToFrame_.inverted(&invertible);
+        const QPointF origin = frameToDevice_.map(QPointF(0, 0));
+        const double pixelsPerFrameUnit = std::min(QLineF(origin, frameToDevice_.map(QPointF(1, 0))).length(),
+                                                   QLineF(origin, frameToDevice_.map(QPointF(0, 1))).length());
+        if (!invertible || pixelsPerFrameUnit <= 0)
+            return QPolygonF(points);
+        const double reach = pen_.isCosmetic() ? 1 : pen_.widthF() * std::max(pixelsPerUnitX_, pixelsPerUnitY_);
+        const QRectF& frame = frame_.frame;
+        const double margin = std::max(frame.width(), frame.height()) + (2 * reach + 2) / pixelsPerFrameUnit;
+        const QRectF area = frameToLogical.mapRect(frame.adjusted(-margin, -margin, margin, margin));
+        if (area.contains(QRectF(points.boundingRect())))
+            return QPolygonF(points);
+        return clipPolygonToRect(QPolygonF(points), area);
     }
 
     // `outline` gives the shape as a path, for the drawing modes that must not paint a pixel twice.
