@@ -350,7 +350,7 @@ private slots:
         QCOMPARE(lines[0], QStringLiteral("Kestrel 32-bit Version 1.0"));
         QVERIFY(!lines[1].isEmpty() && !lines[2].isEmpty());
         QVERIFY(lines[3].isEmpty());
-        QCOMPARE(lines[4], QStringLiteral("Supports the following file types: bmp, cur, dib, ico and wmf."));
+        QCOMPARE(lines[4], QStringLiteral("Supports the following file types: ani, bmp, cur, dib, ico and wmf."));
         QCOMPARE(lines[5], QStringLiteral("Tip 1: Double-click inside any child window to maximize it."));
         QCOMPARE(lines[6], QStringLiteral("Tip 2: The File Selector (Open) dialog box allows the selection of "
                                           "multiple filenames for opening in one step."));

@@ -84,7 +84,7 @@ private slots:
         QTest::newRow("folder given as a file") << folder_.path() << int(ErrInvalidPicture) << "this is a folder, not a picture";
         QTest::newRow("empty file") << folder_.filePath("empty.bmp") << int(ErrInvalidPicture) << "the file is empty";
         QTest::newRow("not a picture") << folder_.filePath("notes.bmp") << int(ErrInvalidPicture)
-                                       << "the file is not a bitmap, icon, cursor or metafile";
+                                       << "the file is not a bitmap, icon, cursor, animated cursor or metafile";
         QTest::newRow("named pipe, which must not block") << folder_.filePath("pipe.bmp") << int(ErrInvalidPicture)
                                                           << "this is not a regular file";
     }
