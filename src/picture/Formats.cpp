@@ -4,6 +4,8 @@
 #include "picture/ani/AniProperties.h"
 #include "picture/bmp/BmpDecoder.h"
 #include "picture/bmp/BmpProperties.h"
+#include "picture/emf/EmfDecoder.h"
+#include "picture/emf/EmfProperties.h"
 #include "picture/ico/IcoDecoder.h"
 #include "picture/ico/IcoProperties.h"
 #include "picture/wmf/WmfDecoder.h"
@@ -44,6 +46,7 @@ constexpr PictureFormat kFormats[] = {
      "application/x-navi-animation;"},
     {"metafile", hasWmfSignature, decodeWmf, describeWmf, {{{"wmf", "Metafiles"}}},
      "image/wmf;image/x-wmf;application/x-msmetafile;"},
+    {"enhanced metafile", hasEmfSignature, decodeEmf, describeEmf, {{{"emf", "Metafiles"}}}, "image/emf;image/x-emf;"},
 };
 
 // Each extension of each format, in table order.
