@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <limits>
 
 namespace kestrel::picture {
 
@@ -11,6 +12,9 @@ namespace kestrel::picture {
 struct DecodeLimits {
     // No picture of more pixels than this is decoded: 268,435,456 pixels, 1 GiB at 32 bits.
     qint64 pixels = qint64(1) << 28;
+    // What the decoded pixels may take of memory. The loader gives what is left of the budget of
+    // the pictures open (PictureMemory.h); a decoder called alone is bounded by its pixels only.
+    qint64 memoryBytes = std::numeric_limits<qint64>::max();
     // No picture the decoders accept needs a file this large; reading stops well before memory does.
     qint64 fileBytes = qint64(1) << 30;
     // A directory may list thousands of entries; trying each that fails would let one file keep
@@ -20,6 +24,13 @@ struct DecodeLimits {
     // highly compressed bitmaps cannot make the player hold gigabytes; together they may hold a
     // quarter of what a single raster picture may.
     qint64 metafileBitmapPixels = (qint64(1) << 28) / 4;
+    // Playing a metafile: the states it may save and not yet restore, the slots of its object
+    // table (its header may ask for 65,535), how far a font's width may stretch or squeeze its
+    // text (beyond it glyphs are slivers), and the largest font in pixels.
+    int metafileSavedStates = 1024;
+    int metafileObjectSlots = 65536;
+    double metafileTextStretch = 16;
+    int metafileFontPixels = 8192;
     // Large bitmaps are decoded in bands of rows on several cores; 0 lets the picture's size
     // choose how many, a positive number asks for that many bands whatever the size.
     int decodeBands = 0;

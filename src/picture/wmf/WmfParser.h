@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Error.h"
+#include "picture/Limits.h"
 #include "picture/wmf/WmfRecords.h"
 
 #include <QByteArrayView>
@@ -30,11 +31,13 @@ struct ParsedMetafile {
     int drawingRecords = 0;
     int walkedRecords = 0; // every record before the end record, kept or not
     QString damage; // what stopped the walk before its end record, empty for a sound file
+    DecodeLimits limits; // what playing it may cost
 };
 
 // Checks the headers and walks the records by their own sizes up to the end record, the end of
 // the file or the first record that cannot be walked over. Refuses only bytes that are no
-// metafile at all. The bitmaps the records carry share `bitmapPixels` between them.
-Result<ParsedMetafile> parseWmf(QByteArrayView bytes, qint64 bitmapPixels);
+// metafile at all. The bitmaps the records carry share the limits' metafile bitmap pixels; the
+// limits go with the metafile to bound its playing.
+Result<ParsedMetafile> parseWmf(QByteArrayView bytes, const DecodeLimits& limits);
 
 } // namespace kestrel::picture::wmf

@@ -17,11 +17,6 @@ namespace kestrel::picture::wmf {
 
 namespace {
 
-constexpr int kMaxSavedStates = 1024;
-constexpr int kMaxObjectSlots = 65536;
-// Text follows an anisotropic mapping's proportions only this far: beyond it glyphs are slivers.
-constexpr double kMaxTextStretch = 16;
-
 enum TextAlign { UpdateCp = 0x0001, Right = 0x0002, Center = 0x0006, HorizontalMask = 0x0006, Bottom = 0x0008,
                  Baseline = 0x0018, VerticalMask = 0x0018 };
 enum Rop2 { R2Black = 1, R2Nop = 11, R2CopyPen = 13, R2White = 16 };
@@ -194,7 +189,7 @@ QPainterPath polygonPath(const QPolygonF& points, Qt::FillRule rule)
 class Player {
 public:
     Player(const ParsedMetafile& metafile, const PlaybackFrame& frame, QPainter& painter, const QRectF& target)
-        : metafile_(metafile), painter_(painter), frame_(frame)
+        : metafile_(metafile), painter_(painter), frame_(frame), fonts_(metafile.limits.metafileFontPixels)
     {
         const QRectF f = frame.frame;
         const double width = f.width() != 0 ? f.width() : 1;
@@ -204,7 +199,7 @@ public:
                          QTransform::fromTranslate(target.left(), target.top()) * painter.worldTransform();
         state_.windowOrg = state_.viewportOrg = f.topLeft();
         state_.windowExt = state_.viewportExt = QPointF(width, height);
-        objects_.resize(std::min(metafile.objectSlots, kMaxObjectSlots));
+        objects_.resize(std::min(metafile.objectSlots, metafile.limits.metafileObjectSlots));
         if (painter.hasClipping())
             deviceView_ = painter.worldTransform().mapRect(painter.clipBoundingRect());
         updateTransform();
@@ -304,7 +299,7 @@ public:
 
     void operator()(const SaveDc&)
     {
-        if (saved_.size() < kMaxSavedStates)
+        if (saved_.size() < std::size_t(metafile_.limits.metafileSavedStates))
             saved_.push_back(state_);
     }
 
@@ -741,6 +736,8 @@ private:
     void fillPattern(const QRectF& rect, int rop3);
     std::optional<QSize> smallerOnDevice(const Blit& record) const;
 
+    double textStretch() const { return metafile_.limits.metafileTextStretch; }
+
     const ParsedMetafile& metafile_;
     QPainter& painter_;
     PlaybackFrame frame_;
@@ -831,7 +828,7 @@ double Player::widthScale(const FontObject& font, const ResolvedFont& resolved) 
     const double average = resolved.averageCharWidth;
     if (font.width == 0 || average <= 0)
         return 1;
-    return std::clamp(std::abs(font.width) * pixelsPerUnitY_ / average, 1 / kMaxTextStretch, kMaxTextStretch);
+    return std::clamp(std::abs(font.width) * pixelsPerUnitY_ / average, 1 / textStretch(), textStretch());
 }
 
 // Text is laid out at device size, upright on the device whatever way the mapping points its
@@ -842,7 +839,7 @@ QTransform Player::textToDevice(const Text& text, const FontObject& font, double
     const QPointF at = logicalToDevice_.map(reference);
     QTransform transform = QTransform::fromTranslate(at.x(), at.y());
     transform.rotate(-font.escapement / 10.0);
-    transform.scale(std::clamp(widthScale * pixelsPerUnitX_ / pixelsPerUnitY_, 1 / kMaxTextStretch, kMaxTextStretch), 1);
+    transform.scale(std::clamp(widthScale * pixelsPerUnitX_ / pixelsPerUnitY_, 1 / textStretch(), textStretch()), 1);
     return transform;
 }
 

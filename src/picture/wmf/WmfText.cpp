@@ -33,10 +33,6 @@ enum Charset {
     Oem = 255,
 };
 
-// Larger glyphs than this are beyond any screen; the cap keeps a hostile height from asking
-// the font engine for absurd sizes.
-constexpr int kMaxPixelSize = 8192;
-
 const char* codecName(int charset)
 {
     switch (charset) {
@@ -130,7 +126,7 @@ QFont makeFont(const FontObject& font, bool knownFace, const TextEncoding& encod
     // chooses only for a face the machine does not know.
     if (!knownFace && !encoding.dingbats)
         qfont.setStyleHint(styleHint(font.pitchAndFamily));
-    qfont.setPixelSize(std::clamp(pixelSize, 1, kMaxPixelSize));
+    qfont.setPixelSize(pixelSize);
     qfont.setWeight(QFont::Weight(std::clamp(font.weight == 0 ? 400 : font.weight, 1, 1000)));
     qfont.setItalic(font.italic);
     qfont.setUnderline(font.underline);
@@ -181,9 +177,11 @@ double averageCharWidth(const QFont& font, const QFontMetricsF& metrics)
     return stated > 0 ? stated : weightedAverageWidth(metrics);
 }
 
-int roundedSize(double size)
+// Larger glyphs than `largest` are beyond any screen; the cap keeps a hostile height from asking
+// the font engine for absurd sizes.
+int roundedSize(double size, int largest)
 {
-    return int(std::lround(std::clamp(size, 1.0, double(kMaxPixelSize))));
+    return int(std::lround(std::clamp(size, 1.0, double(largest))));
 }
 
 } // namespace
@@ -254,13 +252,13 @@ const ResolvedFont& FontCache::resolve(const FontObject& font, double pixelsPerU
     const int height = font.height == 0 ? -kDefaultFontHeight : font.height;
     const double requested = std::abs(height) * pixelsPerUnit;
     if (height < 0)
-        return atPixelSize(font, roundedSize(requested));
+        return atPixelSize(font, roundedSize(requested, largestPixelSize_));
     // A positive height is the whole character cell; the em is the part of it the face gives it.
-    const ResolvedFont& probe = atPixelSize(font, roundedSize(requested));
+    const ResolvedFont& probe = atPixelSize(font, roundedSize(requested, largestPixelSize_));
     const double cell = probe.metrics.ascent() + probe.metrics.descent();
     if (cell <= 0)
         return probe;
-    return atPixelSize(font, roundedSize(requested * probe.font.pixelSize() / cell));
+    return atPixelSize(font, roundedSize(requested * probe.font.pixelSize() / cell, largestPixelSize_));
 }
 
 } // namespace kestrel::picture::wmf

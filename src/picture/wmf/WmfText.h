@@ -60,6 +60,9 @@ struct ResolvedFont {
 // Fonts made at device size: a font record is resolved once per pixel size a playback needs.
 class FontCache {
 public:
+    // No font is made larger than `largestPixelSize`.
+    explicit FontCache(int largestPixelSize) : largestPixelSize_(largestPixelSize) {}
+
     // `pixelsPerUnit` is the device height of one logical unit.
     const ResolvedFont& resolve(const FontObject& font, double pixelsPerUnit);
 
@@ -69,6 +72,7 @@ private:
 
     std::map<std::tuple<const FontObject*, int>, ResolvedFont> fonts_;
     std::map<QString, bool> knownFaces_;
+    int largestPixelSize_;
 };
 
 } // namespace kestrel::picture::wmf

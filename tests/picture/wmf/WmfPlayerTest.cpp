@@ -593,7 +593,7 @@ void WmfPlayerTest::symbolFontCharacters()
     font.face = face;
     font.charset = MetafileWriter::SYMBOL_CHARSET;
     font.height = -100;
-    wmf::FontCache fonts;
+    wmf::FontCache fonts(DecodeLimits{}.metafileFontPixels);
     const wmf::ResolvedFont& resolved = fonts.resolve(font, 1);
     wmf::TextDecoder decoder;
     const QList<uint> text = decoder.decode(QByteArray(1, char(byte)), resolved.encoding).toUcs4();
