@@ -2,7 +2,7 @@
 
 #include "base/Error.h"
 #include "picture/Limits.h"
-#include "picture/wmf/WmfRecords.h"
+#include "picture/gdi/GdiRecords.h"
 
 #include <QByteArrayView>
 #include <QRectF>
@@ -11,6 +11,8 @@
 #include <vector>
 
 namespace kestrel::picture::wmf {
+
+using namespace gdi;
 
 // The first word of a placeable metafile, before the plain header.
 inline constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
@@ -31,13 +33,12 @@ struct ParsedMetafile {
     int drawingRecords = 0;
     int walkedRecords = 0; // every record before the end record, kept or not
     QString damage; // what stopped the walk before its end record, empty for a sound file
-    DecodeLimits limits; // what playing it may cost
 };
 
 // Checks the headers and walks the records by their own sizes up to the end record, the end of
 // the file or the first record that cannot be walked over. Refuses only bytes that are no
-// metafile at all. The bitmaps the records carry share the limits' metafile bitmap pixels; the
-// limits go with the metafile to bound its playing.
+// metafile at all. The bitmaps the records carry share the limits' metafile bitmap pixels, each
+// within the memory the limits give.
 Result<ParsedMetafile> parseWmf(QByteArrayView bytes, const DecodeLimits& limits);
 
 } // namespace kestrel::picture::wmf

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "picture/wmf/WmfDingbats.h"
-#include "picture/wmf/WmfRecords.h"
+#include "picture/gdi/GdiDingbats.h"
+#include "picture/gdi/GdiRecords.h"
 
 #include <QByteArrayView>
 #include <QFont>
@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-namespace kestrel::picture::wmf {
+namespace kestrel::picture::gdi {
 
 // How a font's string bytes become text: by its character set or, for a symbol font the machine
 // does not have, by the code points Unicode gives that font's characters.
@@ -60,9 +60,6 @@ struct ResolvedFont {
 // Fonts made at device size: a font record is resolved once per pixel size a playback needs.
 class FontCache {
 public:
-    // No font is made larger than `largestPixelSize`.
-    explicit FontCache(int largestPixelSize) : largestPixelSize_(largestPixelSize) {}
-
     // `pixelsPerUnit` is the device height of one logical unit.
     const ResolvedFont& resolve(const FontObject& font, double pixelsPerUnit);
 
@@ -72,7 +69,6 @@ private:
 
     std::map<std::tuple<const FontObject*, int>, ResolvedFont> fonts_;
     std::map<QString, bool> knownFaces_;
-    int largestPixelSize_;
 };
 
-} // namespace kestrel::picture::wmf
+} // namespace kestrel::picture::gdi

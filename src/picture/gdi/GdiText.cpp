@@ -1,4 +1,4 @@
-#include "picture/wmf/WmfText.h"
+#include "picture/gdi/GdiText.h"
 
 #include <QFontInfo>
 #include <QRawFont>
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-namespace kestrel::picture::wmf {
+namespace kestrel::picture::gdi {
 
 namespace {
 
@@ -32,6 +32,10 @@ enum Charset {
     EastEurope = 238,
     Oem = 255,
 };
+
+// Larger glyphs than this are beyond any screen; the cap keeps a hostile height from asking
+// the font engine for absurd sizes.
+constexpr int kMaxPixelSize = 8192;
 
 const char* codecName(int charset)
 {
@@ -126,7 +130,7 @@ QFont makeFont(const FontObject& font, bool knownFace, const TextEncoding& encod
     // chooses only for a face the machine does not know.
     if (!knownFace && !encoding.dingbats)
         qfont.setStyleHint(styleHint(font.pitchAndFamily));
-    qfont.setPixelSize(pixelSize);
+    qfont.setPixelSize(std::clamp(pixelSize, 1, kMaxPixelSize));
     qfont.setWeight(QFont::Weight(std::clamp(font.weight == 0 ? 400 : font.weight, 1, 1000)));
     qfont.setItalic(font.italic);
     qfont.setUnderline(font.underline);
@@ -177,11 +181,9 @@ double averageCharWidth(const QFont& font, const QFontMetricsF& metrics)
     return stated > 0 ? stated : weightedAverageWidth(metrics);
 }
 
-// Larger glyphs than `largest` are beyond any screen; the cap keeps a hostile height from asking
-// the font engine for absurd sizes.
-int roundedSize(double size, int largest)
+int roundedSize(double size)
 {
-    return int(std::lround(std::clamp(size, 1.0, double(largest))));
+    return int(std::lround(std::clamp(size, 1.0, double(kMaxPixelSize))));
 }
 
 } // namespace
@@ -252,13 +254,13 @@ const ResolvedFont& FontCache::resolve(const FontObject& font, double pixelsPerU
     const int height = font.height == 0 ? -kDefaultFontHeight : font.height;
     const double requested = std::abs(height) * pixelsPerUnit;
     if (height < 0)
-        return atPixelSize(font, roundedSize(requested, largestPixelSize_));
+        return atPixelSize(font, roundedSize(requested));
     // A positive height is the whole character cell; the em is the part of it the face gives it.
-    const ResolvedFont& probe = atPixelSize(font, roundedSize(requested, largestPixelSize_));
+    const ResolvedFont& probe = atPixelSize(font, roundedSize(requested));
     const double cell = probe.metrics.ascent() + probe.metrics.descent();
     if (cell <= 0)
         return probe;
-    return atPixelSize(font, roundedSize(requested * probe.font.pixelSize() / cell, largestPixelSize_));
+    return atPixelSize(font, roundedSize(requested * probe.font.pixelSize() / cell));
 }
 
-} // namespace kestrel::picture::wmf
+} // namespace kestrel::picture::gdi
