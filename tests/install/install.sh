@@ -64,7 +64,7 @@ entry() { sed -n "s/^$1=//p" "$thumbnailer"; }
 [ "$(head -n1 "$thumbnailer")" = "[Thumbnailer Entry]" ] || fail "the thumbnailer entry's group is '$(head -n1 "$thumbnailer")'"
 [ "$(entry TryExec)" = kestrel-thumbnailer ] || fail "TryExec is '$(entry TryExec)'"
 [ "$(entry Exec)" = "kestrel-thumbnailer -s %s %i %o" ] || fail "the thumbnailer's Exec is '$(entry Exec)'"
-for type in image/wmf image/x-wmf application/x-msmetafile; do
+for type in image/wmf image/x-wmf application/x-msmetafile image/emf image/x-emf; do
   [[ ";$(entry MimeType)" == *";$type;"* ]] || fail "the thumbnailer's MimeType lacks $type"
 done
 

@@ -1,6 +1,7 @@
 // Metafiles read by any Qt program through QImageReader: found by content and by name, the
 // natural size, sharp drawing at a scaled size, and Qt's own readers keeping bitmaps and icons.
 #include "PictureTestSupport.h"
+#include "picture/Formats.h"
 #include "picture/Loader.h"
 
 #include <QBuffer>
@@ -13,6 +14,7 @@ using namespace kestrel;
 namespace {
 
 const QString samples = QStringLiteral(KESTREL_SAMPLES_DIR "/");
+const QString corpus = QStringLiteral(KESTREL_CORPUS_DIR "/");
 
 picture::Picture loaded(const QString& path)
 {
@@ -25,32 +27,53 @@ class ImageFormatTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void formatAndMimeTypesAreRegistered()
+    // The plugin's metadata is written out by hand: it must name every metafile row of the
+    // table of formats with all its MIME types, and no other row.
+    void metadataNamesTheMetafileFormatsOfTheTable()
     {
-        QVERIFY(QImageReader::supportedImageFormats().contains("wmf"));
-        const QList<QByteArray> mimeTypes = QImageReader::supportedMimeTypes();
-        for (const QByteArray type : {"image/wmf", "image/x-wmf", "application/x-msmetafile"}) {
-            QVERIFY2(mimeTypes.contains(type), type.constData());
-            QCOMPARE(QImageReader::imageFormatsForMimeType(type), QList<QByteArray>{"wmf"});
+        QList<QByteArray> metafileNames;
+        for (const picture::PictureFormat& format : picture::pictureFormats()) {
+            if (format.drawnAtAnySize)
+                metafileNames << format.extensions.front().extension;
         }
+        QVERIFY(!metafileNames.isEmpty());
+        for (const picture::PictureFormat& format : picture::pictureFormats()) {
+            const QList<QByteArray> expected{format.extensions.front().extension};
+            for (const QString& type : picture::mimeTypesOf(format)) {
+                QList<QByteArray> ours = QImageReader::imageFormatsForMimeType(type.toLatin1());
+                ours.removeIf([&](const QByteArray& name) { return !metafileNames.contains(name); });
+                QCOMPARE(ours, format.drawnAtAnySize ? expected : QList<QByteArray>());
+            }
+        }
+        for (const QByteArray& name : metafileNames)
+            QVERIFY2(QImageReader::supportedImageFormats().contains(name), name.constData());
     }
 
     void metafileIsReadAtItsNaturalSize_data()
     {
-        QTest::addColumn<QString>("name"); // the sample copied under this name
-        QTest::newRow("by its extension") << "shapes.wmf";
-        QTest::newRow("by its content alone") << "shapes.data";
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("name"); // the file copied under this name
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("metafile by its extension") << samples + "shapes.wmf" << "shapes.wmf" << QByteArray("wmf");
+        QTest::newRow("metafile by its content alone") << samples + "shapes.wmf" << "shapes.data" << QByteArray("wmf");
+        const QString emf = corpus + "emf/LibreOffice_TestDrawString.emf";
+        if (QFileInfo::exists(emf)) {
+            QTest::newRow("enhanced metafile by its extension") << emf << "text.emf" << QByteArray("emf");
+            QTest::newRow("enhanced metafile by its content alone") << emf << "text.data" << QByteArray("emf");
+        }
     }
     void metafileIsReadAtItsNaturalSize()
     {
+        QFETCH(QString, source);
         QFETCH(QString, name);
+        QFETCH(QByteArray, format);
         QTemporaryDir folder;
         const QString path = folder.filePath(name);
-        QVERIFY(QFile::copy(samples + "shapes.wmf", path));
+        QVERIFY(QFile::copy(source, path));
         const picture::Picture expected = loaded(path);
         QImageReader reader(path);
         QVERIFY(reader.canRead());
-        QCOMPARE(reader.format(), QByteArray("wmf"));
+        QCOMPARE(reader.format(), format);
         QCOMPARE(reader.size(), expected.naturalSize());
         const QImage image = reader.read();
         QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
