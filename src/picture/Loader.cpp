@@ -31,8 +31,8 @@ Result<Picture> decodeChosenEntry(QByteArrayView bytes, int entry, const DecodeL
     return named(decodeIconEntry(bytes, directory.value(), std::size_t(entry), limits), *recogniseFormat(bytes, {}));
 }
 
-// A picture takes its pixels of the budget. A metafile takes none: what it is played into is the
-// size of the screen, not its own.
+// A raster picture takes its pixels of the budget here. A metafile's decoder holds the bitmaps
+// it decodes as it goes; what a metafile is played into is the size of the screen, not its own.
 Result<Picture> heldInMemory(Picture picture)
 {
     std::shared_ptr<const PictureMemoryHold> hold = holdPictureMemory(picture.pixelBytes());

@@ -1,5 +1,7 @@
 #include "picture/PictureMemory.h"
 
+#include <QImage>
+
 #include <atomic>
 
 #include <unistd.h>
@@ -58,6 +60,15 @@ Error notEnoughMemory(qint64 width, qint64 height)
     const qint64 openMiB = (pictureMemoryHeld() + (qint64(1) << 19)) >> 20;
     return Error::withText(ErrOutOfMemory, QStringLiteral("not enough memory for %1 x %2 pixels (%3 MiB open)")
                                                  .arg(width).arg(height).arg(openMiB));
+}
+
+Status PictureMemoryHolds::hold(const QImage& image)
+{
+    std::shared_ptr<const PictureMemoryHold> memory = holdPictureMemory(image.sizeInBytes());
+    if (!memory)
+        return notEnoughMemory(image.width(), image.height());
+    holds_.push_back(std::move(memory));
+    return {};
 }
 
 } // namespace kestrel::picture

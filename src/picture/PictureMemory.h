@@ -5,6 +5,9 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <vector>
+
+class QImage;
 
 namespace kestrel::picture {
 
@@ -28,5 +31,17 @@ bool pictureMemoryFits(qint64 bytes);
 std::shared_ptr<const PictureMemoryHold> holdPictureMemory(qint64 bytes);
 // Error 7 for a picture that would pass the budget or that memory could not be found for.
 Error notEnoughMemory(qint64 width, qint64 height);
+
+// The images a metafile holds (its bitmaps, an enhanced metafile's embedded pictures), each
+// taking its bytes of the budget as it is decoded, so that every later look sees them, and
+// keeping them while the metafile lasts.
+class PictureMemoryHolds {
+public:
+    // Error 7 when the image would pass the budget; it is then not held.
+    Status hold(const QImage& image);
+
+private:
+    std::vector<std::shared_ptr<const PictureMemoryHold>> holds_;
+};
 
 } // namespace kestrel::picture

@@ -43,6 +43,18 @@ void convertBitmap16Row(const uchar* bits, int depth, int width, QRgb* out)
 
 } // namespace
 
+bool BitmapBudget::take(const QImage& image)
+{
+    if (memory_) {
+        if (Status held = memory_->hold(image); !held) {
+            failWith(held.error());
+            return false;
+        }
+    }
+    spend(qint64(image.width()) * image.height());
+    return true;
+}
+
 bool startsWithDibHeader(QByteArrayView bytes)
 {
     ByteReader reader(bytes);
@@ -55,9 +67,10 @@ std::optional<DecodedDib> decodeRecordDib(QByteArrayView dib, BitmapBudget& budg
     if (budget.remaining() <= 0 || !startsWithDibHeader(dib))
         return std::nullopt;
     Result<QImage> image = decodeDib(dib, DecodeLimits{.pixels = budget.remaining()});
-    if (!image || image.value().isNull())
+    if (!image && image.error().number == ErrOutOfMemory)
+        budget.failWith(image.error());
+    if (!image || image.value().isNull() || !budget.take(image.value()))
         return std::nullopt;
-    budget.spend(qint64(image.value().width()) * image.value().height());
     return DecodedDib{std::make_shared<const QImage>(std::move(image).value()), dibIsBottomUp(dib)};
 }
 
@@ -76,13 +89,16 @@ std::optional<QImage> decodeBitmap16(QByteArrayView bitmap, qsizetype bitsOffset
     const qint64 pixels = qint64(width) * height;
     if (pixels > budget.remaining() || !reader.seek(bitsOffset))
         return std::nullopt;
+    if (!pictureMemoryFits(pixels * 4)) {
+        budget.failWith(notEnoughMemory(width, height));
+        return std::nullopt;
+    }
     const std::optional<QByteArrayView> bits = reader.bytes(qint64(widthBytes) * height);
     if (!bits)
         return std::nullopt;
     QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull())
+    if (image.isNull() || !budget.take(image))
         return std::nullopt;
-    budget.spend(pixels);
     const auto* source = reinterpret_cast<const uchar*>(bits->data());
     for (int y = 0; y < height; ++y)
         convertBitmap16Row(source + qsizetype(y) * widthBytes, depth, width, reinterpret_cast<QRgb*>(image.scanLine(y)));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/Error.h"
+#include "picture/PictureMemory.h"
+
 #include <QByteArrayView>
 #include <QImage>
 
@@ -9,15 +12,25 @@
 namespace kestrel::picture::wmf {
 
 // Bitmaps decoded for one metafile share one pixel budget, so that a small file of many
-// highly compressed bitmaps cannot make the player hold gigabytes.
+// highly compressed bitmaps cannot make the player hold gigabytes, and each is held in the
+// memory budget with the metafile's other pictures. A bitmap past the memory budget fails
+// the whole metafile, as a bitmap file past it fails.
 class BitmapBudget {
 public:
-    explicit BitmapBudget(qint64 pixels) : remaining_(pixels) {}
-    qint64 remaining() const { return remaining_; }
+    // Without `memory` the caller holds the bitmaps' memory itself.
+    explicit BitmapBudget(qint64 pixels, PictureMemoryHolds* memory = nullptr) : remaining_(pixels), memory_(memory) {}
+    qint64 remaining() const { return outOfMemory_ ? 0 : remaining_; }
     void spend(qint64 pixels) { remaining_ -= pixels; }
+    // Spends the image's pixels and holds its memory; false when the memory budget has no room.
+    bool take(const QImage& image);
+    void failWith(Error outOfMemory) { outOfMemory_ = std::move(outOfMemory); }
+    // Error 7 once a bitmap found no room in the memory budget.
+    const std::optional<Error>& outOfMemory() const { return outOfMemory_; }
 
 private:
     qint64 remaining_;
+    PictureMemoryHolds* memory_;
+    std::optional<Error> outOfMemory_;
 };
 
 struct DecodedDib {

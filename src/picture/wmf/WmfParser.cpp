@@ -734,9 +734,8 @@ Status readMetaHeader(ByteReader& reader, ParsedMetafile& metafile)
     return {};
 }
 
-void walkRecords(ByteReader& reader, ParsedMetafile& metafile, qint64 bitmapPixels)
+void walkRecords(ByteReader& reader, ParsedMetafile& metafile, BitmapBudget& budget)
 {
-    BitmapBudget budget(bitmapPixels);
     while (reader.remaining() >= kRecordHeaderBytes) {
         const qsizetype offset = reader.position();
         const std::uint32_t words = reader.u32().value_or(0);
@@ -769,7 +768,10 @@ Result<ParsedMetafile> parseWmf(QByteArrayView bytes, qint64 bitmapPixels)
     metafile.placeable = readPlaceable(reader);
     if (Status header = readMetaHeader(reader, metafile); !header)
         return header.error();
-    walkRecords(reader, metafile, bitmapPixels);
+    BitmapBudget budget(bitmapPixels, &metafile.memory);
+    walkRecords(reader, metafile, budget);
+    if (budget.outOfMemory())
+        return *budget.outOfMemory();
     return metafile;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Error.h"
+#include "picture/PictureMemory.h"
 #include "picture/wmf/WmfRecords.h"
 
 #include <QByteArrayView>
@@ -30,11 +31,13 @@ struct ParsedMetafile {
     int drawingRecords = 0;
     int walkedRecords = 0; // every record before the end record, kept or not
     QString damage; // what stopped the walk before its end record, empty for a sound file
+    PictureMemoryHolds memory; // the decoded bitmaps' share of the memory budget, while they last
 };
 
 // Checks the headers and walks the records by their own sizes up to the end record, the end of
 // the file or the first record that cannot be walked over. Refuses only bytes that are no
-// metafile at all. The bitmaps the records carry share `bitmapPixels` between them.
+// metafile at all, and, with Error 7, one whose bitmaps do not fit in the memory budget. The
+// bitmaps the records carry share `bitmapPixels` between them.
 Result<ParsedMetafile> parseWmf(QByteArrayView bytes, qint64 bitmapPixels);
 
 } // namespace kestrel::picture::wmf
