@@ -17,10 +17,12 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-fuzz"
 corpus="${KESTREL_CORPUS_DIR:-$root/../shared/corpus}"
 
-# The corpus folder each target is seeded from: the one its seed-folder file names, else the
-# one of its own name.
+# The folder each target is seeded from: its own seeds/ when it has one (a format the corpus
+# lacks), else the corpus folder its seed-folder file names, else the one of its own name.
 seed_folder() {
-    if [[ -f "$root/fuzz/$1/seed-folder" ]]; then
+    if [[ -d "$root/fuzz/$1/seeds" ]]; then
+        echo "$root/fuzz/$1/seeds"
+    elif [[ -f "$root/fuzz/$1/seed-folder" ]]; then
         echo "$corpus/$(<"$root/fuzz/$1/seed-folder")"
     else
         echo "$corpus/$1"

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 using namespace kestrel;
@@ -47,7 +48,17 @@ constexpr ButtonDesign kToolbarButtons[] = {
 constexpr double kButtonHeight = 360;
 constexpr double kStripHeight = 420;
 // The picture's line starts a little right of the last button and takes the rest of the strip.
-constexpr double kPictureInfoLeft = 3420 + 720 + 120;
+constexpr double kPictureInfoGap = 120;
+constexpr const ButtonDesign& kLastButton = kToolbarButtons[std::size(kToolbarButtons) - 1];
+constexpr double kPictureInfoLeft = kLastButton.left + kLastButton.width + kPictureInfoGap;
+// The frame's designed place in twips, before the load step sizes and centres it on the screen.
+constexpr double kFrameLeft = 1095;
+constexpr double kFrameTop = 1800;
+constexpr double kFrameWidth = 6720;
+constexpr double kFrameHeight = 4230;
+// Of the screen's width and height, in the load step.
+constexpr double kFrameShareOfScreenWidth = 0.8;
+constexpr double kFrameShareOfScreenHeight = 0.7;
 
 // The space a caption needs on its button, a space's width clear of the frame on either side.
 int captionRoom(const QPushButton& button, const QFontMetrics& metrics)
@@ -105,7 +116,7 @@ QWidget* MDIForm1::CreateDesign()
     window->setObjectName(QStringLiteral("MDIForm1"));
     window->setWindowTitle(QStringLiteral("Kestrel"));
     window->setWindowIcon(QIcon(QStringLiteral(":/kestrel.ico")));
-    window->setGeometry(twipsToPixels(1095, 1800, 6720, 4230));
+    window->setGeometry(twipsToPixels(kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight));
 
     auto* client = new QWidget(window);
     auto* layout = new QVBoxLayout(client);
@@ -268,8 +279,8 @@ void MDIForm1::FormLoad()
 
 void MDIForm1::sizeAndCentre()
 {
-    SetWidth(ScreenWidthTwips() * 0.8);
-    SetHeight(ScreenHeightTwips() * 0.7);
+    SetWidth(ScreenWidthTwips() * kFrameShareOfScreenWidth);
+    SetHeight(ScreenHeightTwips() * kFrameShareOfScreenHeight);
     SetLeft((ScreenWidthTwips() - Width()) / 2);
     SetTop((ScreenHeightTwips() - Height()) / 2);
 }

@@ -1,5 +1,7 @@
 #include "picture/Formats.h"
 
+#include "picture/ani/AniDecoder.h"
+#include "picture/ani/AniProperties.h"
 #include "picture/bmp/BmpDecoder.h"
 #include "picture/bmp/BmpProperties.h"
 #include "picture/ico/IcoDecoder.h"
@@ -25,6 +27,11 @@ Result<Picture> decodeIconFile(QByteArrayView bytes, const DecodeLimits& limits,
     return decodeIcon(bytes, limits);
 }
 
+Result<Picture> decodeAniFile(QByteArrayView bytes, const DecodeLimits& limits, double)
+{
+    return decodeAni(bytes, limits);
+}
+
 // Adding a format: its decoder folder, its fuzz target and its row here (see the README's
 // Layout for what the desktop must be told).
 constexpr PictureFormat kFormats[] = {
@@ -33,6 +40,8 @@ constexpr PictureFormat kFormats[] = {
     {"icon", hasIconSignature, decodeIconFile, describeIcon, {{{"ico", "Icon Files"}}},
      "image/vnd.microsoft.icon;image/x-icon;"},
     {"cursor", hasCursorSignature, decodeIconFile, describeIcon, {{{"cur", "Cursor Files"}}}, "image/x-win-bitmap;"},
+    {"animated cursor", hasAniSignature, decodeAniFile, describeAni, {{{"ani", "Cursor Files"}}},
+     "application/x-navi-animation;"},
     {"metafile", hasWmfSignature, decodeWmf, describeWmf, {{{"wmf", "Metafiles"}}},
      "image/wmf;image/x-wmf;application/x-msmetafile;"},
 };

@@ -20,6 +20,10 @@ struct DecodeLimits {
     // highly compressed bitmaps cannot make the player hold gigabytes; together they may hold a
     // quarter of what a single raster picture may.
     qint64 metafileBitmapPixels = (qint64(1) << 28) / 4;
+    // An animated cursor's frames, each decoded and kept, and the steps that show them. Real ones
+    // have tens of frames; a header claiming millions is refused before anything is decoded.
+    std::size_t animationFrames = 4096;
+    std::size_t animationSteps = 65536;
     // Large bitmaps are decoded in bands of rows on several cores; 0 lets the picture's size
     // choose how many, a positive number asks for that many bands whatever the size.
     int decodeBands = 0;

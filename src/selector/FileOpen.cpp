@@ -229,6 +229,8 @@ void FileOpen::Combo1_Click()
     File1->SetPattern(patternOfFilter(Combo1->currentText()));
 }
 
+// The directory list has just opened its path, so the file list can fail to follow only if the
+// directory went in between; it then keeps its last directory, and the next navigation reports.
 void FileOpen::Dir1_Change()
 {
     (void)File1->SetPath(Dir1->Path());
@@ -252,6 +254,8 @@ void FileOpen::Drive1_Change()
     const Error& error = steps.latest();
     MsgBox(QString::number(error.number) + error.text + QStringLiteral(". No disk in drive?"), MessageWarning,
            QStringLiteral("Drive Error"));
+    // Back to the drive of the directory still open, which was reachable a moment ago; the failure
+    // has just been reported, and should this step fail too the list keeps the drive chosen.
     (void)Drive1->SetDrive(Dir1->Path());
 }
 
@@ -268,6 +272,8 @@ void FileOpen::File1_PatternChange()
     File1->SelectOnly(0);
 }
 
+// The file list has just opened its path, so the directory and drive lists follow to a place that
+// can be reached; should one of them fail, it keeps what it showed, as a stepped-over error does.
 void FileOpen::File1_PathChange()
 {
     showPathLine(File1->Path());

@@ -9,6 +9,8 @@ using namespace kestrel;
 namespace {
 
 const QString kPaintProgram = QStringLiteral("PBRUSH.EXE");
+// No Linux system has the Windows program: without a link of that name, the first of these.
+const char* const kLinuxPaintPrograms[] = {"kolourpaint", "pinta", "mtpaint", "gimp"};
 
 QString startFailureMessage(const Error& error)
 {
@@ -17,6 +19,18 @@ QString startFailureMessage(const Error& error)
             .arg(error.number)
             .arg(error.text);
     return QStringLiteral("Error %1%2").arg(error.number).arg(error.text);
+}
+
+// Not finding any of them is the Windows program's error 53.
+Status startPaintProgram(const QString& picturePath)
+{
+    Status started = StartProgram(kPaintProgram, {picturePath});
+    for (const char* program : kLinuxPaintPrograms) {
+        if (started || started.error().number != ErrFileNotFound)
+            break;
+        started = StartProgram(QLatin1String(program), {picturePath});
+    }
+    return started;
 }
 
 } // namespace
@@ -28,7 +42,7 @@ void EditWithPaint(const ViewerType& viewer)
     const QString picturePath = viewer.Image1->Tag;
     MdiFrameForm& frame = viewer.Frame();
     frame.SetPointer(MousePointer::Hourglass);
-    const Status started = StartProgram(kPaintProgram, {picturePath});
+    const Status started = startPaintProgram(picturePath);
     frame.SetPointer(MousePointer::Default);
     if (!started)
         MsgBox(startFailureMessage(started.error()), MessageWarning);

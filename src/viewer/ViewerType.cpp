@@ -19,12 +19,22 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QRectF>
 #include <QWidget>
 
 #include <algorithm>
 #include <iterator>
 
 using namespace kestrel;
+
+namespace {
+
+// The design's places, in twips: the window's (its first place; the frame cascades them) and
+// the picture's before the load step moves it to the corner.
+constexpr QRectF kWindowDesign(1095, 2085, 6720, 4230);
+constexpr QRectF kImageDesign(2760, 1890, 1215, 495);
+
+} // namespace
 
 ViewerType::ViewerType(MdiFrameForm& frame) : MdiChildForm(frame) {}
 
@@ -41,9 +51,9 @@ QWidget* ViewerType::CreateDesign()
 
     Image1 = new ImageControl(client_->Canvas());
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->Move(2760, 1890);
-    Image1->SetWidth(1215);
-    Image1->SetHeight(495);
+    Image1->Move(kImageDesign.left(), kImageDesign.top());
+    Image1->SetWidth(kImageDesign.width());
+    Image1->SetHeight(kImageDesign.height());
     connect(Image1, &ImageControl::DblClick, this, [this] { SetWindowState(StateMaximized); });
     connect(Image1, &ImageControl::Changed, this, &ViewerType::LabelChanged);
     connect(Image1, &ImageControl::PointerOver, this, [this](QPoint pixel) { followPointer(pixel); });
@@ -61,7 +71,8 @@ QWidget* ViewerType::CreateDesign()
 QWidget* ViewerType::PlaceWindow(QWidget* design)
 {
     QWidget* subWindow = MdiChildForm::PlaceWindow(design);
-    const QRect designed = twipsToPixels(1095, 2085, 6720, 4230);
+    const QRect designed = twipsToPixels(kWindowDesign.left(), kWindowDesign.top(), kWindowDesign.width(),
+                                         kWindowDesign.height());
     subWindow->setGeometry(QRect(Frame().NextChildPlace(*this, designed.size()), designed.size()));
     subWindow->setWindowIcon(design->windowIcon());
     return subWindow;

@@ -55,7 +55,7 @@ key() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(key Exec)" = "kestrel %F" ] || fail "Exec is '$(key Exec)'"
 [ "$(key Icon)" = "$id" ] || fail "Icon is '$(key Icon)'"
 for type in image/bmp image/x-bmp image/x-ms-bmp image/vnd.microsoft.icon image/x-icon image/x-win-bitmap \
-  image/wmf image/x-wmf application/x-msmetafile; do
+  image/wmf image/x-wmf application/x-msmetafile application/x-navi-animation; do
   [[ ";$(key MimeType)" == *";$type;"* ]] || fail "MimeType lacks $type"
 done
 

@@ -85,7 +85,7 @@ private slots:
         QTest::newRow("folder given as a file") << folder_.path() << int(ErrInvalidPicture) << "this is a folder, not a picture";
         QTest::newRow("empty file") << folder_.filePath("empty.bmp") << int(ErrInvalidPicture) << "the file is empty";
         QTest::newRow("not a picture") << folder_.filePath("notes.bmp") << int(ErrInvalidPicture)
-                                       << "the file is not a bitmap, icon, cursor or metafile";
+                                       << "the file is not a bitmap, icon, cursor, animated cursor or metafile";
         QTest::newRow("named pipe, which must not block") << folder_.filePath("pipe.bmp") << int(ErrInvalidPicture)
                                                           << "this is not a regular file";
     }
@@ -287,6 +287,8 @@ private slots:
     // the header leaves it to an embedded JPEG or PNG).
     void storedFormatOfEveryDecodedFile()
     {
+        if (!QDir(QStringLiteral(KESTREL_CORPUS_DIR)).exists())
+            QSKIP("the shared corpus is not beside the checkout");
         const QSet<int> rasterDepths{0, 1, 2, 4, 8, 16, 24, 32, 48, 64};
         int named = 0;
         QDirIterator files(QStringLiteral(KESTREL_CORPUS_DIR), {"*.bmp", "*.ico", "*.cur", "*.wmf"}, QDir::Files,

@@ -278,7 +278,7 @@ void FileSelectorTest::designPlacesEveryControl()
         QStringList filters;
         for (int i = 0; i < dialog.Combo1->count(); ++i)
             filters << dialog.Combo1->itemText(i);
-        QCOMPARE(filters, (QStringList{"All Files(*.*)", "Bitmap Files(*.bmp)", "Cursor Files(*.cur)",
+        QCOMPARE(filters, (QStringList{"All Files(*.*)", "Bitmap Files(*.bmp)", "Cursor Files(*.cur;*.ani)",
                                        "DIB Files(*.dib)", "Icon Files(*.ico)", "Metafiles(*.wmf)"}));
     });
 }
@@ -371,7 +371,7 @@ void FileSelectorTest::singleMatchingFileBecomesCurrentWithoutAClick()
         QCOMPARE(dialog.File1->FileName(), QStringLiteral("one.cur"));
         QCOMPARE(dialog.File1->SelectedEntries(), QStringList{"one.cur"});
         QCOMPARE(dialog.window()->focusWidget(), dialog.File1.data());
-        QCOMPARE(dialog.Text1->text(), QStringLiteral("*.cur"));
+        QCOMPARE(dialog.Text1->text(), QStringLiteral("*.cur;*.ani"));
         QVERIFY(selectedFiles.isEmpty());
     });
 }

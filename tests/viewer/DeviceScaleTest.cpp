@@ -4,6 +4,7 @@
 
 #include <QPushButton>
 #include <QScreen>
+#include <QFile>
 #include <QTest>
 
 #include <cmath>
@@ -103,8 +104,11 @@ private slots:
     // Its inches keep their size on the screen, and it is played in the screen's own pixels.
     void metafileIsPlayedAtDeviceResolution()
     {
+        const QString path = QStringLiteral(KESTREL_CORPUS_DIR "/wmf/kestrel-arcs.wmf");
+        if (!QFile::exists(path))
+            QSKIP("the shared corpus is not beside the checkout");
         const SlotNumber slot = ViewerRegistry::AllocateViewerSlot();
-        ViewerRegistry::LoadViewer(slot, QStringLiteral(KESTREL_CORPUS_DIR "/wmf/kestrel-arcs.wmf"));
+        ViewerRegistry::LoadViewer(slot, path);
         kestrel::ImageControl& image = *ViewerRegistry::ViewerAt(slot).Image1;
         const QSize device = image.Picture().naturalSize();
         QCOMPARE(device, QSize(qRound(384 * ratio()), qRound(288 * ratio()))); // 4 x 3 inches

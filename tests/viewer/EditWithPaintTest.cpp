@@ -2,6 +2,7 @@
 #include "support/ProgramHarness.h"
 #include "viewer/ViewerType.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,14 +18,28 @@ class EditWithPaintTest : public QObject {
 
     QString recordFile() const { return bin.filePath(QStringLiteral("arguments.txt")); }
 
-    void installPaintProgram()
+    // Records its own name, then each argument, on lines of their own; shell built-ins only, so
+    // that PATH may hold nothing but the test's folder.
+    void installPaintProgram(const QString& name = QStringLiteral("PBRUSH.EXE"))
     {
-        QFile program(bin.filePath(QStringLiteral("PBRUSH.EXE")));
+        QFile program(bin.filePath(name));
         QVERIFY(program.open(QIODevice::WriteOnly));
-        program.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + recordFile().toUtf8() +
-                      ".part\"\nmv \"" + recordFile().toUtf8() + ".part\" \"" + recordFile().toUtf8() + "\"\n");
+        const QByteArray record = recordFile().toUtf8();
+        program.write("#!/bin/sh\n{ printf '%s\\n' \"${0##*/}\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"" +
+                      record + ".part\"\n: > \"" + record + ".done\"\n");
         program.close();
         program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The name of the program started and its arguments, once it has written them.
+    QStringList recorded() const
+    {
+        if (!QTest::qWaitFor([&] { return QFile::exists(recordFile() + QStringLiteral(".done")); }, 10000))
+            return {};
+        QFile record(recordFile() + QStringLiteral(".part"));
+        if (!record.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(record.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
 
 private slots:
@@ -39,8 +54,8 @@ private slots:
     void cleanup()
     {
         qputenv("PATH", originalPath);
-        QFile::remove(bin.filePath(QStringLiteral("PBRUSH.EXE")));
-        QFile::remove(recordFile());
+        for (const QString& name : QDir(bin.path()).entryList(QDir::Files))
+            QFile::remove(bin.filePath(name));
         resetProgram();
     }
 
@@ -57,13 +72,35 @@ private slots:
         installPaintProgram();
         ViewerType& viewer = ViewerRegistry::ViewerAt(openImage(solidImage(20, 20), path));
         viewer.FileEdit->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(recordFile()), 10000);
-        QFile record(recordFile());
-        QVERIFY(record.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(record.readAll()), path + u'\n');
+        QCOMPARE(recorded(), (QStringList{QStringLiteral("PBRUSH.EXE"), path}));
         QVERIFY(messages().empty());
         QCOMPARE(MDIForm1::instance().Pointer(), kestrel::MousePointer::Default);
         QVERIFY(viewer.IsLoaded());
+    }
+
+    // PBRUSH.EXE first, a user's own link; else the first Linux paint program found on PATH.
+    void theFirstPaintProgramOnPathIsStarted_data()
+    {
+        QTest::addColumn<QStringList>("onPath");
+        QTest::addColumn<QString>("started");
+        QTest::newRow("PBRUSH.EXE before the others") << QStringList{"PBRUSH.EXE", "kolourpaint"} << "PBRUSH.EXE";
+        QTest::newRow("kolourpaint first") << QStringList{"gimp", "mtpaint", "pinta", "kolourpaint"} << "kolourpaint";
+        QTest::newRow("pinta second") << QStringList{"gimp", "mtpaint", "pinta"} << "pinta";
+        QTest::newRow("mtpaint third") << QStringList{"gimp", "mtpaint"} << "mtpaint";
+        QTest::newRow("gimp last") << QStringList{"gimp"} << "gimp";
+    }
+
+    void theFirstPaintProgramOnPathIsStarted()
+    {
+        QFETCH(QStringList, onPath);
+        for (const QString& name : onPath)
+            installPaintProgram(name);
+        qputenv("PATH", bin.path().toUtf8());
+        ViewerType& viewer = ViewerRegistry::ViewerAt(openImage(solidImage(20, 20), QStringLiteral("/p/a b.bmp")));
+        viewer.FileEdit->trigger();
+        QFETCH(QString, started);
+        QCOMPARE(recorded(), (QStringList{started, QStringLiteral("/p/a b.bmp")}));
+        QVERIFY(messages().empty());
     }
 
     void noPaintProgramOnPathReportsError53()

@@ -1,4 +1,4 @@
-#include "BitmapWriter.h"
+#include "AniWriter.h"
 #include "frame/MDIForm1.h"
 #include "support/ProgramHarness.h"
 #include "viewer/ViewerType.h"
@@ -190,6 +190,23 @@ private slots:
         ViewerType& other = ViewerRegistry::ViewerAt(openImage(picture));
         press(viewer, Qt::Key_B);
         QCOMPARE(other.Image1->CurrentBackdrop(), kestrel::ImageControl::Backdrop::Window);
+    }
+
+    void anAnimatedCursorPlaysItsSteps()
+    {
+        AniLayout layout;
+        layout.icons = {solidCursor(8, qRgb(255, 0, 0)), solidCursor(8, qRgb(0, 255, 0)), solidCursor(8, qRgb(0, 0, 255))};
+        layout.sequence = {0, 2, 1};
+        layout.rates = {6, 6, 6};
+        ViewerType& viewer = openFile(writeFile(folder_, QStringLiteral("moving.ani"), aniFile(layout)));
+        QCOMPARE(label(), QStringLiteral("frame 1 of 3   8 x 8   32-bit animated cursor   100%"));
+        QTRY_COMPARE(label(), QStringLiteral("frame 3 of 3   8 x 8   32-bit animated cursor   100%"));
+        QCOMPARE(viewer.Image1->Picture().image().pixel(0, 0), qRgb(0, 0, 255));
+        // The zoom holds from frame to frame.
+        MDIForm1::instance().ZoomIn_Click();
+        QTRY_COMPARE(label(), QStringLiteral("frame 2 of 3   8 x 8   32-bit animated cursor   125%"));
+        QCOMPARE(viewer.Image1->Picture().image().pixel(0, 0), qRgb(0, 255, 0));
+        QTRY_COMPARE(label(), QStringLiteral("frame 1 of 3   8 x 8   32-bit animated cursor   125%"));
     }
 
     void propertiesShowWhatTheFileHolds()

@@ -62,6 +62,8 @@ private:
 DirList::DirList(QWidget* parent) : QListWidget(parent)
 {
     setItemDelegate(new TreeIndentDelegate(this));
+    // A new list shows the process's current directory. Should that be gone, the list starts empty
+    // and without a path; whoever places it sets its path next and hears of any failure then.
     (void)SetPath(CurDir());
 }
 

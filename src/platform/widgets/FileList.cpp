@@ -31,6 +31,8 @@ FileList::FileList(QWidget* parent) : QListWidget(parent)
     // 50,000 files quick to enter.
     setUniformItemSizes(true);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionTouched_ = true; });
+    // A new list shows the process's current directory. Should that be gone, the list starts empty
+    // and without a path; whoever places it sets its path next and hears of any failure then.
     (void)SetPath(CurDir());
 }
 

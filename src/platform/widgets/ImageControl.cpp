@@ -23,10 +23,13 @@ void ImageControl::SetPicture(const picture::Picture& picture)
 {
     picture_ = picture;
     rendering_.reset();
-    if (!stretch_)
+    // Taking the natural size tells of the change itself, with the new geometry.
+    const bool resized = !stretch_ && !picture_.isNull();
+    if (resized)
         takeNaturalSize();
     update();
-    emit Changed();
+    if (!resized)
+        emit Changed();
 }
 
 void ImageControl::SetStretch(bool stretch)

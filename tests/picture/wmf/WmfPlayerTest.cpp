@@ -129,6 +129,9 @@ void WmfPlayerTest::corpusFile_data()
     const QStringList files = QDir(corpus).entryList({"*.wmf"}, QDir::Files, QDir::Name);
     for (const QString& file : files)
         QTest::newRow(qPrintable(file)) << file;
+    // Without the corpus one row stands for it, and is skipped.
+    if (files.isEmpty())
+        QTest::newRow("no corpus") << QString();
 }
 
 void WmfPlayerTest::corpusFile()
