@@ -3,6 +3,7 @@
 #include "frame/MDIForm1.h"
 #include "platform/instance/FrameDoor.h"
 #include "registry/ViewerRegistry.h"
+#include "viewer/PictureFile.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -34,6 +35,9 @@ int main(int argc, char** argv)
     kestrel::FrameDoor door;
     if (door.handOverOrOpen(request.files))
         return 0;
+    // The first picture decodes while the frame is built and shown.
+    if (!request.files.isEmpty())
+        preloadPictureFile(request.files.front());
     QObject::connect(&door, &kestrel::FrameDoor::pathsArrived, &openFilesOfLaterStart);
     MDIForm1& frame = MDIForm1::instance();
     ViewerRegistry::AttachFrame(frame);

@@ -1,6 +1,7 @@
 // Decodes arbitrary bytes as a metafile and plays whatever decodes onto a small image: both the
 // parser and the playback must survive anything.
 #include "PlayMetafile.h"
+#include "picture/wmf/WmfDecoder.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -9,5 +10,5 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return kestrel::picture::fuzz::runInput(kestrel::picture::fuzz::decodeAndPlay, data, size);
+    return kestrel::picture::fuzz::runInput(kestrel::picture::fuzz::decodeAndPlay<kestrel::picture::decodeWmf>, data, size);
 }

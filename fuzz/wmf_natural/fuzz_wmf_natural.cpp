@@ -2,6 +2,7 @@
 // small canvas clipped to it: a replay that costs minutes at full size is a finding, however
 // small the file.
 #include "PlayMetafile.h"
+#include "picture/wmf/WmfDecoder.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -10,5 +11,5 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return kestrel::picture::fuzz::runInput(kestrel::picture::fuzz::decodeAndPlayAtNaturalSize, data, size);
+    return kestrel::picture::fuzz::runInput(kestrel::picture::fuzz::decodeAndPlayAtNaturalSize<kestrel::picture::decodeWmf>, data, size);
 }

@@ -1,8 +1,8 @@
 #include "MetafileHandler.h"
 
+#include "picture/Formats.h"
 #include "picture/Limits.h"
 #include "picture/Loader.h"
-#include "picture/wmf/WmfDecoder.h"
 
 #include <QIODevice>
 #include <QImage>
@@ -12,8 +12,8 @@ namespace kestrel::imageformat {
 
 namespace {
 
-// The placeable header and the metafile header after it.
-constexpr qint64 kSignatureBytes = 28;
+// More than any format's signature needs.
+constexpr qint64 kSignatureBytes = 64;
 // Metafile sizes are their inches at the resolution Qt programs lay images out in.
 constexpr double kMetafileDpi = 96;
 
@@ -34,16 +34,29 @@ QByteArray readWhole(QIODevice& device, qint64 maxBytes)
 
 } // namespace
 
-bool MetafileHandler::canRead(QIODevice* device)
+QByteArray MetafileHandler::formatOf(QIODevice* device)
 {
-    return device && picture::hasWmfSignature(device->peek(kSignatureBytes));
+    if (!device)
+        return {};
+    const picture::PictureFormat* format = picture::recogniseFormat(device->peek(kSignatureBytes), QString());
+    return format && format->drawnAtAnySize ? QByteArray(format->extensions.front().extension) : QByteArray();
+}
+
+bool MetafileHandler::isFormatName(const QByteArray& name)
+{
+    for (const picture::PictureFormat& format : picture::pictureFormats()) {
+        if (format.drawnAtAnySize && name == format.extensions.front().extension)
+            return true;
+    }
+    return false;
 }
 
 bool MetafileHandler::canRead() const
 {
-    if (!canRead(device()))
+    const QByteArray format = formatOf(device());
+    if (format.isEmpty())
         return false;
-    setFormat("wmf");
+    setFormat(format);
     return true;
 }
 

@@ -13,8 +13,11 @@ namespace kestrel::imageformat {
 // scaled size when one is set (sharp, not scaled from a raster), else at its natural size.
 class MetafileHandler : public QImageIOHandler {
 public:
-    // Whether the device's next bytes begin a metafile; nothing is consumed.
-    static bool canRead(QIODevice* device);
+    // The name of the metafile format the device's next bytes begin, if any ("wmf"), taken
+    // from the table of formats; nothing is consumed.
+    static QByteArray formatOf(QIODevice* device);
+    // Whether `name` is a metafile format's name in the table.
+    static bool isFormatName(const QByteArray& name);
 
     bool canRead() const override;
     bool read(QImage* image) override;

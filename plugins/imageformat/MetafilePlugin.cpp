@@ -6,11 +6,11 @@ namespace kestrel::imageformat {
 
 QImageIOPlugin::Capabilities MetafilePlugin::capabilities(QIODevice* device, const QByteArray& format) const
 {
-    if (format == "wmf")
+    if (MetafileHandler::isFormatName(format))
         return CanRead;
     if (!format.isEmpty() || !device || !device->isReadable())
         return {};
-    return MetafileHandler::canRead(device) ? CanRead : Capabilities();
+    return MetafileHandler::formatOf(device).isEmpty() ? Capabilities() : CanRead;
 }
 
 QImageIOHandler* MetafilePlugin::create(QIODevice* device, const QByteArray& format) const

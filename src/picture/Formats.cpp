@@ -4,6 +4,8 @@
 #include "picture/ani/AniProperties.h"
 #include "picture/bmp/BmpDecoder.h"
 #include "picture/bmp/BmpProperties.h"
+#include "picture/emf/EmfDecoder.h"
+#include "picture/emf/EmfProperties.h"
 #include "picture/ico/IcoDecoder.h"
 #include "picture/ico/IcoProperties.h"
 #include "picture/wmf/WmfDecoder.h"
@@ -43,7 +45,9 @@ constexpr PictureFormat kFormats[] = {
     {"animated cursor", hasAniSignature, decodeAniFile, describeAni, {{{"ani", "Cursor Files"}}},
      "application/x-navi-animation;"},
     {"metafile", hasWmfSignature, decodeWmf, describeWmf, {{{"wmf", "Metafiles"}}},
-     "image/wmf;image/x-wmf;application/x-msmetafile;"},
+     "image/wmf;image/x-wmf;application/x-msmetafile;", true},
+    {"enhanced metafile", hasEmfSignature, decodeEmf, describeEmf, {{{"emf", "Metafiles"}}}, "image/emf;image/x-emf;",
+     true},
 };
 
 // Each extension of each format, in table order.
@@ -149,8 +153,13 @@ QStringList pictureMimeTypes()
 {
     QStringList types;
     for (const PictureFormat& format : kFormats)
-        types << QString::fromLatin1(format.mimeTypes).split(u';', Qt::SkipEmptyParts);
+        types << mimeTypesOf(format);
     return types;
+}
+
+QStringList mimeTypesOf(const PictureFormat& format)
+{
+    return QString::fromLatin1(format.mimeTypes).split(u';', Qt::SkipEmptyParts);
 }
 
 } // namespace kestrel::picture

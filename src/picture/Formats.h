@@ -34,6 +34,9 @@ struct PictureFormat {
     std::array<FormatExtension, 3> extensions;
     // As the desktop entry lists them, each followed by ";".
     const char* mimeTypes;
+    // Records drawn afresh at whatever size is asked (a metafile), not pixels: the formats the
+    // thumbnailer entry and the Qt image plugin offer, since other programs read the rest.
+    bool drawnAtAnySize = false;
 };
 
 // The formats, in the order their signatures are tried.
@@ -56,5 +59,7 @@ QStringList selectorFilters();
 QString selectorFilterOf(const QString& extension);
 // Every MIME type of every format, in table order.
 QStringList pictureMimeTypes();
+// The MIME types of one format, in the row's order.
+QStringList mimeTypesOf(const PictureFormat& format);
 
 } // namespace kestrel::picture

@@ -29,6 +29,13 @@ using namespace kestrel;
 
 namespace {
 
+// One icon for every viewer: its pixmaps are read from the file once, not once for each window.
+const QIcon& viewerIcon()
+{
+    static const QIcon icon(QStringLiteral(":/viewer.ico"));
+    return icon;
+}
+
 // The design's places, in twips: the window's (its first place; the frame cascades them) and
 // the picture's before the load step moves it to the corner.
 constexpr QRectF kWindowDesign(1095, 2085, 6720, 4230);
@@ -44,7 +51,7 @@ QWidget* ViewerType::CreateDesign()
 {
     client_ = new ScrollingClient;
     client_->setObjectName(QStringLiteral("ViewerType"));
-    client_->setWindowIcon(QIcon(QStringLiteral(":/viewer.ico")));
+    client_->setWindowIcon(viewerIcon());
     client_->installEventFilter(this);
     client_->viewport()->installEventFilter(this);
     connect(client_, &ScrollingClient::ControlWheel, this, &ViewerType::zoomAtPointer);

@@ -116,6 +116,7 @@ private slots:
         QTest::newRow("4-bit icon") << "ico/valid/gen-4bpp-21x13.ico" << "21 x 13   4-bit icon   100%";
         QTest::newRow("PNG cursor") << "ico/valid/gen-cur-png-64.cur" << "64 x 64   32-bit cursor   100%";
         QTest::newRow("metafile") << "wmf/kestrel-arcs.wmf" << "384 x 288   metafile   100%";
+        QTest::newRow("enhanced metafile") << "emf/wrench.emf" << "224 x 136   enhanced metafile   100%";
     }
 
     void pictureInfoNamesSizeKindDepthAndZoom()
@@ -350,7 +351,7 @@ private slots:
         QCOMPARE(lines[0], QStringLiteral("Kestrel 32-bit Version 1.0"));
         QVERIFY(!lines[1].isEmpty() && !lines[2].isEmpty());
         QVERIFY(lines[3].isEmpty());
-        QCOMPARE(lines[4], QStringLiteral("Supports the following file types: ani, bmp, cur, dib, ico and wmf."));
+        QCOMPARE(lines[4], QStringLiteral("Supports the following file types: ani, bmp, cur, dib, emf, ico and wmf."));
         QCOMPARE(lines[5], QStringLiteral("Tip 1: Double-click inside any child window to maximize it."));
         QCOMPARE(lines[6], QStringLiteral("Tip 2: The File Selector (Open) dialog box allows the selection of "
                                           "multiple filenames for opening in one step."));

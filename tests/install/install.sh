@@ -55,7 +55,7 @@ key() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(key Exec)" = "kestrel %F" ] || fail "Exec is '$(key Exec)'"
 [ "$(key Icon)" = "$id" ] || fail "Icon is '$(key Icon)'"
 for type in image/bmp image/x-bmp image/x-ms-bmp image/vnd.microsoft.icon image/x-icon image/x-win-bitmap \
-  image/wmf image/x-wmf application/x-msmetafile application/x-navi-animation; do
+  image/wmf image/x-wmf application/x-msmetafile application/x-navi-animation image/emf image/x-emf; do
   [[ ";$(key MimeType)" == *";$type;"* ]] || fail "MimeType lacks $type"
 done
 
@@ -64,7 +64,7 @@ entry() { sed -n "s/^$1=//p" "$thumbnailer"; }
 [ "$(head -n1 "$thumbnailer")" = "[Thumbnailer Entry]" ] || fail "the thumbnailer entry's group is '$(head -n1 "$thumbnailer")'"
 [ "$(entry TryExec)" = kestrel-thumbnailer ] || fail "TryExec is '$(entry TryExec)'"
 [ "$(entry Exec)" = "kestrel-thumbnailer -s %s %i %o" ] || fail "the thumbnailer's Exec is '$(entry Exec)'"
-for type in image/wmf image/x-wmf application/x-msmetafile; do
+for type in image/wmf image/x-wmf application/x-msmetafile image/emf image/x-emf; do
   [[ ";$(entry MimeType)" == *";$type;"* ]] || fail "the thumbnailer's MimeType lacks $type"
 done
 

@@ -85,7 +85,7 @@ private slots:
         QTest::newRow("folder given as a file") << folder_.path() << int(ErrInvalidPicture) << "this is a folder, not a picture";
         QTest::newRow("empty file") << folder_.filePath("empty.bmp") << int(ErrInvalidPicture) << "the file is empty";
         QTest::newRow("not a picture") << folder_.filePath("notes.bmp") << int(ErrInvalidPicture)
-                                       << "the file is not a bitmap, icon, cursor, animated cursor or metafile";
+                                       << "the file is not a bitmap, icon, cursor, animated cursor, metafile or enhanced metafile";
         QTest::newRow("named pipe, which must not block") << folder_.filePath("pipe.bmp") << int(ErrInvalidPicture)
                                                           << "this is not a regular file";
     }
@@ -291,7 +291,7 @@ private slots:
             QSKIP("the shared corpus is not beside the checkout");
         const QSet<int> rasterDepths{0, 1, 2, 4, 8, 16, 24, 32, 48, 64};
         int named = 0;
-        QDirIterator files(QStringLiteral(KESTREL_CORPUS_DIR), {"*.bmp", "*.ico", "*.cur", "*.wmf"}, QDir::Files,
+        QDirIterator files(QStringLiteral(KESTREL_CORPUS_DIR), {"*.bmp", "*.ico", "*.cur", "*.wmf", "*.emf"}, QDir::Files,
                            QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = files.next();
@@ -299,9 +299,13 @@ private slots:
             if (!picture)
                 continue;
             const StoredFormat format = picture->storedFormat();
-            const QString suffix = QFileInfo(path).suffix();
-            if (suffix == u"wmf") {
-                QCOMPARE(format.kind, QStringLiteral("metafile"));
+            const QString suffix = QFileInfo(path).suffix().toLower();
+            if (suffix == u"wmf" || suffix == u"emf") {
+                // The bytes tell the kind: an enhanced metafile under a .wmf name is one.
+                QFile file(path);
+                const bool enhanced = file.open(QIODevice::ReadOnly) && file.read(44).mid(40) == " EMF";
+                QCOMPARE(format.kind, enhanced ? QStringLiteral("enhanced metafile") : QStringLiteral("metafile"));
+                QVERIFY(enhanced || suffix == u"wmf");
                 QCOMPARE(format.bitsPerPixel, 0);
             } else {
                 const QString kind = suffix == u"bmp" ? QStringLiteral("bitmap")

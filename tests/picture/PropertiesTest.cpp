@@ -77,7 +77,7 @@ private slots:
         QTest::newRow("icon directory cut short") << bytesOf({0, 0, 1, 0, 9, 0}) << "f.ico"
             << QStringList{"Kind: icon or cursor", "Directory: the icon directory of 9 entries passes the end of the file"};
         QTest::newRow("not a picture") << QByteArray("hello") << "g.bmp"
-            << QStringList{"Kind: not a bitmap, icon, cursor, animated cursor or metafile"};
+            << QStringList{"Kind: not a bitmap, icon, cursor, animated cursor, metafile or enhanced metafile"};
     }
 
     void eachKindStatesWhatItsHeadersHold()

@@ -1,6 +1,7 @@
 // Metafiles read by any Qt program through QImageReader: found by content and by name, the
 // natural size, sharp drawing at a scaled size, and Qt's own readers keeping bitmaps and icons.
 #include "PictureTestSupport.h"
+#include "picture/Formats.h"
 #include "picture/Loader.h"
 
 #include <QBuffer>
@@ -25,14 +26,26 @@ class ImageFormatTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void formatAndMimeTypesAreRegistered()
+    // The plugin's metadata is written out by hand: it must name every metafile row of the
+    // table of formats with all its MIME types, and no other row.
+    void metadataNamesTheMetafileFormatsOfTheTable()
     {
-        QVERIFY(QImageReader::supportedImageFormats().contains("wmf"));
-        const QList<QByteArray> mimeTypes = QImageReader::supportedMimeTypes();
-        for (const QByteArray type : {"image/wmf", "image/x-wmf", "application/x-msmetafile"}) {
-            QVERIFY2(mimeTypes.contains(type), type.constData());
-            QCOMPARE(QImageReader::imageFormatsForMimeType(type), QList<QByteArray>{"wmf"});
+        QList<QByteArray> metafileNames;
+        for (const picture::PictureFormat& format : picture::pictureFormats()) {
+            if (format.drawnAtAnySize)
+                metafileNames << format.extensions.front().extension;
         }
+        QVERIFY(!metafileNames.isEmpty());
+        for (const picture::PictureFormat& format : picture::pictureFormats()) {
+            const QList<QByteArray> expected{format.extensions.front().extension};
+            for (const QString& type : picture::mimeTypesOf(format)) {
+                QList<QByteArray> ours = QImageReader::imageFormatsForMimeType(type.toLatin1());
+                ours.removeIf([&](const QByteArray& name) { return !metafileNames.contains(name); });
+                QCOMPARE(ours, format.drawnAtAnySize ? expected : QList<QByteArray>());
+            }
+        }
+        for (const QByteArray& name : metafileNames)
+            QVERIFY2(QImageReader::supportedImageFormats().contains(name), name.constData());
     }
 
     void metafileIsReadAtItsNaturalSize_data()

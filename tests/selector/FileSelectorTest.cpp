@@ -279,7 +279,7 @@ void FileSelectorTest::designPlacesEveryControl()
         for (int i = 0; i < dialog.Combo1->count(); ++i)
             filters << dialog.Combo1->itemText(i);
         QCOMPARE(filters, (QStringList{"All Files(*.*)", "Bitmap Files(*.bmp)", "Cursor Files(*.cur;*.ani)",
-                                       "DIB Files(*.dib)", "Icon Files(*.ico)", "Metafiles(*.wmf)"}));
+                                       "DIB Files(*.dib)", "Icon Files(*.ico)", "Metafiles(*.wmf;*.emf)"}));
     });
 }
 

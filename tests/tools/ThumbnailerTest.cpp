@@ -4,6 +4,7 @@
 #include "MetafileWriter.h"
 #include "PictureTestSupport.h"
 #include "ToolRun.h"
+#include "picture/Formats.h"
 #include "picture/Loader.h"
 
 #include <QElapsedTimer>
@@ -83,6 +84,22 @@ private slots:
     {
         metafile_ = path("text.wmf");
         writeFile(metafile_, textMetafile());
+    }
+
+    // The entry is written out by hand: it must offer exactly the metafile rows' MIME types.
+    void entryOffersTheMetafileFormats()
+    {
+        const QString entry = QString::fromUtf8(picture::test::readFile(QStringLiteral(KESTREL_THUMBNAILER_ENTRY)));
+        static const QRegularExpression mimeTypeLine(QStringLiteral("^MimeType=(.*)$"), QRegularExpression::MultilineOption);
+        QStringList offered = mimeTypeLine.match(entry).captured(1).split(u';', Qt::SkipEmptyParts);
+        QStringList metafiles;
+        for (const picture::PictureFormat& format : picture::pictureFormats()) {
+            if (format.drawnAtAnySize)
+                metafiles << picture::mimeTypesOf(format);
+        }
+        offered.sort();
+        metafiles.sort();
+        QCOMPARE(offered, metafiles);
     }
 
     void metafileIsDrawnAtTheAskedSize_data()

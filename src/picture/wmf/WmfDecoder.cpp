@@ -2,7 +2,7 @@
 
 #include "picture/ByteReader.h"
 #include "picture/wmf/WmfParser.h"
-#include "picture/wmf/WmfPlayback.h"
+#include "picture/gdi/GdiPlayer.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -15,6 +15,7 @@ namespace kestrel::picture {
 namespace {
 
 using namespace wmf;
+using namespace gdi;
 
 // Windows writes 1440 units an inch more than anything else; a file that leaves the field out
 // is read as one of those.
@@ -26,7 +27,7 @@ public:
 
     void play(QPainter& painter, const QRectF& target, std::stop_token stop) const override
     {
-        playRecords(parsed_, frame_, painter, target, std::move(stop));
+        playRecords(parsed_.records, parsed_.bounds, parsed_.objectSlots, frame_, painter, target, std::move(stop));
     }
 
 private:
@@ -65,20 +66,9 @@ QRectF drawnBounds(const ParsedMetafile& metafile)
     QPicture recording;
     QPainter painter(&recording);
     const QRectF unit(0, 0, 1, 1);
-    playRecords(metafile, PlaybackFrame{unit, 96}, painter, unit);
+    playRecords(metafile.records, metafile.bounds, metafile.objectSlots, PlaybackFrame{unit, 96}, painter, unit);
     painter.end();
     return QRectF(recording.boundingRect());
-}
-
-// Scaled down, keeping its shape, to the pixel limit a raster picture has.
-QSize withinPixelLimit(QSizeF size, qint64 maxPixels)
-{
-    const double pixels = size.width() * size.height();
-    if (pixels <= double(maxPixels))
-        return QSize(std::max(1, int(std::lround(size.width()))), std::max(1, int(std::lround(size.height()))));
-    // Rounded down, as rounding both sides to nearest can land above the limit.
-    size *= std::sqrt(double(maxPixels) / pixels);
-    return QSize(std::max(1, int(size.width())), std::max(1, int(size.height())));
 }
 
 PlaybackFrame placeableFrame(const PlaceableHeader& placeable)
@@ -115,7 +105,7 @@ Result<Picture> decodeWmf(QByteArrayView bytes, const DecodeLimits& limits, doub
         return Error::withText(ErrCorruptPicture, QStringLiteral("the metafile has nothing to draw and no size"));
     const PlaybackFrame frame = *found;
     const QSizeF size = frame.frame.size() * (dpi / frame.unitsPerInch);
-    const QSize naturalSize = withinPixelLimit(placeable ? size : frame.frame.size(), limits.pixels);
+    const QSize naturalSize = metafileNaturalSize(placeable ? size : frame.frame.size(), limits.pixels);
     return Picture::fromMetafile(std::make_shared<const WmfMetafile>(std::move(parsed).value(), frame), naturalSize);
 }
 

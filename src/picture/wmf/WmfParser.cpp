@@ -1,8 +1,8 @@
 #include "picture/wmf/WmfParser.h"
 
 #include "picture/ByteReader.h"
-#include "picture/wmf/WmfBitmaps.h"
-#include "picture/wmf/WmfText.h"
+#include "picture/gdi/GdiBitmaps.h"
+#include "picture/gdi/GdiText.h"
 
 #include <algorithm>
 
@@ -130,24 +130,6 @@ Record created(GdiObject object)
     return CreateObject{std::make_shared<const GdiObject>(std::move(object))};
 }
 
-Qt::PenCapStyle penCap(int style)
-{
-    switch (style & 0x0F00) {
-    case 0x0100: return Qt::SquareCap;
-    case 0x0200: return Qt::FlatCap;
-    default: return Qt::RoundCap;
-    }
-}
-
-Qt::PenJoinStyle penJoin(int style)
-{
-    switch (style & 0xF000) {
-    case 0x1000: return Qt::BevelJoin;
-    case 0x2000: return Qt::MiterJoin;
-    default: return Qt::RoundJoin;
-    }
-}
-
 GdiObject parsePen(Params& params)
 {
     const int style = params.u16();
@@ -161,13 +143,6 @@ GdiObject parsePen(Params& params)
     if (!params.ok() || pen.style > PenObject::InsideFrame)
         return UnusableObject{};
     return pen;
-}
-
-Qt::BrushStyle hatchStyle(int hatch)
-{
-    constexpr Qt::BrushStyle styles[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
-                                         Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-    return hatch >= 0 && hatch < 6 ? styles[hatch] : Qt::HorPattern;
 }
 
 GdiObject parseBrush(Params& params)
@@ -230,35 +205,12 @@ GdiObject parseFont(Params& params)
     font.escapement = params.i16();
     params.skip(2); // orientation: GDI ignores it for metafile text
     font.weight = params.i16();
-    font.italic = params.u8() != 0;
-    font.underline = params.u8() != 0;
-    font.strikeOut = params.u8() != 0;
-    font.charset = params.u8();
-    params.skip(3); // output and clip precision, quality
-    font.pitchAndFamily = params.u8();
+    readFontStyle(params, font);
     if (!params.ok())
         return UnusableObject{};
     const QByteArrayView face = params.bytes(std::min<qsizetype>(32, params.remaining()));
     font.face = faceName(face, font.charset);
     return font;
-}
-
-GdiObject parsePalette(Params& params)
-{
-    params.skip(2); // start
-    const int count = params.u16();
-    PaletteObject palette;
-    if (count * 4 > params.remaining())
-        return UnusableObject{};
-    palette.colors.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const int red = params.u8();
-        const int green = params.u8();
-        const int blue = params.u8();
-        params.skip(1);
-        palette.colors.push_back(qRgb(red, green, blue));
-    }
-    return palette;
 }
 
 // The scans of a region after its fixed part; nothing when they do not line up with the record.
@@ -447,7 +399,7 @@ std::optional<Record> parseClipRect(Params& params, ClipRect::Kind kind)
 
 std::optional<Record> parseRegionPaint(Params& params, RegionPaint::Kind kind)
 {
-    RegionPaint paint{kind, params.u16(), -1, {}};
+    RegionPaint paint{kind, params.u16(), -1, {}, nullptr};
     if (kind == RegionPaint::Fill || kind == RegionPaint::Frame)
         paint.brush = params.u16();
     if (kind == RegionPaint::Frame) {
@@ -489,12 +441,12 @@ std::optional<Record> blitFromSource(Params& params, std::uint32_t rop, const Bl
         if (!image)
             return std::nullopt;
         return Blit{rop, geometry.destination, QRect(geometry.sourceOrigin, geometry.sourceSize),
-                    std::make_shared<const QImage>(std::move(*image))};
+                    std::make_shared<const QImage>(std::move(*image)), {}};
     }
     std::optional<DecodedDib> dib = decodeRecordDib(bitmap, budget);
     if (!dib)
         return std::nullopt;
-    return Blit{rop, geometry.destination, sourceRectInImage(geometry, *dib, originAtBottom), dib->image};
+    return Blit{rop, geometry.destination, sourceRectInImage(geometry, *dib, originAtBottom), dib->image, {}};
 }
 
 // The blit records exist with and without a source bitmap; the short form is the one whose
@@ -518,7 +470,7 @@ std::optional<Record> parseStretchBlit(Params& params, std::uint16_t function, S
     const int width = params.i16();
     geometry.destination = QRect(params.yx(), QSize(width, height));
     if (withoutSource)
-        return accepted(params, Blit{rop, geometry.destination, {}, nullptr});
+        return accepted(params, Blit{rop, geometry.destination, {}, nullptr, {}});
     return blitFromSource(params, rop, geometry, kind, budget);
 }
 
@@ -535,7 +487,7 @@ std::optional<Record> parseBitBlit(Params& params, std::uint16_t function, Sourc
     geometry.sourceSize = QSize(width, height);
     geometry.destination = QRect(params.yx(), QSize(width, height));
     if (withoutSource)
-        return accepted(params, Blit{rop, geometry.destination, {}, nullptr});
+        return accepted(params, Blit{rop, geometry.destination, {}, nullptr, {}});
     return blitFromSource(params, rop, geometry, kind, budget);
 }
 
@@ -571,7 +523,7 @@ std::optional<Record> parsePatBlt(Params& params)
     const std::uint32_t rop = params.u32();
     const int height = params.i16();
     const int width = params.i16();
-    return accepted(params, Blit{rop, QRect(params.yx(), QSize(width, height)), {}, nullptr});
+    return accepted(params, Blit{rop, QRect(params.yx(), QSize(width, height)), {}, nullptr, {}});
 }
 
 // ----- dispatch -----
@@ -582,7 +534,7 @@ std::optional<Record> parseObjectRecord(std::uint16_t function, Params& params, 
     case META_CREATEPENINDIRECT: return created(parsePen(params));
     case META_CREATEBRUSHINDIRECT: return created(parseBrush(params));
     case META_CREATEFONTINDIRECT: return created(parseFont(params));
-    case META_CREATEPALETTE: return created(parsePalette(params));
+    case META_CREATEPALETTE: return created(readPalette(params));
     case META_CREATEREGION: return created(parseRegion(params));
     case META_DIBCREATEPATTERNBRUSH: return created(parseDibPatternBrush(params, budget));
     case META_CREATEPATTERNBRUSH: return created(parseBitmapPatternBrush(params, budget));
@@ -656,35 +608,6 @@ std::optional<Record> parseDrawingRecord(std::uint16_t function, Params& params,
     case META_SETDIBTODEV: return parseSetDibToDev(params, budget);
     default: return std::nullopt;
     }
-}
-
-bool isDrawing(const Record& record)
-{
-    return !(std::holds_alternative<CreateObject>(record) || std::holds_alternative<ObjectIndexRecord>(record) ||
-             std::holds_alternative<SetValue>(record) || std::holds_alternative<TextJustification>(record) ||
-             std::holds_alternative<SetColor>(record) ||
-             std::holds_alternative<SetPoint>(record) || std::holds_alternative<ScaleExtent>(record) ||
-             std::holds_alternative<SaveDc>(record) || std::holds_alternative<RestoreDc>(record) ||
-             std::holds_alternative<ClipRect>(record));
-}
-
-QRectF geometryBounds(const Record& record)
-{
-    if (const auto* poly = std::get_if<Poly>(&record))
-        return QRectF(poly->points.boundingRect());
-    if (const auto* polygons = std::get_if<PolyPolygon>(&record)) {
-        QRect united;
-        for (const QPolygon& polygon : polygons->polygons)
-            united |= polygon.boundingRect();
-        return QRectF(united);
-    }
-    if (const auto* shape = std::get_if<Shape>(&record))
-        return QRectF(QPointF(shape->box.topLeft()), QPointF(shape->box.bottomRight())).normalized();
-    if (const auto* pixel = std::get_if<SetPixel>(&record))
-        return QRectF(pixel->point, QSizeF(1, 1));
-    if (const auto* blit = std::get_if<Blit>(&record))
-        return QRectF(blit->destination).normalized();
-    return {};
 }
 
 void addRecord(ParsedMetafile& metafile, std::uint16_t function, QByteArrayView parameters, BitmapBudget& budget)

@@ -2,7 +2,7 @@
 
 #include "base/Error.h"
 #include "picture/PictureMemory.h"
-#include "picture/wmf/WmfRecords.h"
+#include "picture/gdi/GdiRecords.h"
 
 #include <QByteArrayView>
 #include <QRectF>
@@ -11,6 +11,8 @@
 #include <vector>
 
 namespace kestrel::picture::wmf {
+
+using namespace gdi;
 
 // The first word of a placeable metafile, before the plain header.
 inline constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;

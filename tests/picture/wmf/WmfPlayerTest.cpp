@@ -4,9 +4,9 @@
 // own for what the device context decides: fonts and their substitutes, symbol fonts, dash
 // patterns, justification, raster operations and stretch modes.
 #include "MetafileWriter.h"
-#include "PictureTestSupport.h"
+#include "MetafileTestSupport.h"
 #include "picture/wmf/WmfDecoder.h"
-#include "picture/wmf/WmfText.h"
+#include "picture/gdi/GdiText.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +20,9 @@
 using namespace kestrel;
 using namespace kestrel::picture;
 using kestrel::picture::test::MetafileWriter;
+using kestrel::picture::test::near;
+using kestrel::picture::test::render;
+using kestrel::picture::test::share;
 
 namespace {
 
@@ -40,19 +43,6 @@ const QStringList drawsOnlyWhite = {
 const std::map<QString, int> refusals = {
     {"kestrel-bad-emf-renamed.wmf", ErrInvalidPicture}, // an enhanced metafile under the wrong name
 };
-
-QByteArray readCorpusFile(const QString& name)
-{
-    QFile file(corpus + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-QImage render(const Picture& picture, QSize size)
-{
-    return picture.rendered(size, Qt::white).convertToFormat(QImage::Format_RGB32);
-}
 
 // The size the reference renders were made at: fitted into 640 x 640.
 QSize referenceSize(QSize natural)
@@ -137,7 +127,7 @@ void WmfPlayerTest::corpusFile_data()
 void WmfPlayerTest::corpusFile()
 {
     QFETCH(QString, file);
-    const QByteArray bytes = readCorpusFile(file);
+    const QByteArray bytes = test::readFile(corpus + file);
     if (bytes.isEmpty())
         QSKIP("the shared corpus is not beside the checkout");
     const Result<Picture> picture = decodeWmf(bytes, DecodeLimits{}, kScreenDpi);
@@ -163,16 +153,11 @@ void WmfPlayerTest::corpusFile()
 void WmfPlayerTest::corpusFileStaysWithinATinyPixelLimit()
 {
     QFETCH(QString, file);
-    const QByteArray bytes = readCorpusFile(file);
+    const QByteArray bytes = test::readFile(corpus + file);
     if (bytes.isEmpty())
         QSKIP("the shared corpus is not beside the checkout");
-    const Result<Picture> picture = decodeWmf(bytes, test::kTinyLimits, kScreenDpi);
-    if (!picture) {
-        QVERIFY2(picture.error().number != ErrOutOfMemory, qPrintable(picture.error().text));
-        return;
-    }
-    QVERIFY(test::withinTinyLimit(picture->naturalSize()));
-    QVERIFY(!render(picture.value(), picture->naturalSize()).isNull());
+    const QString fault = test::tinyLimitFault(decodeWmf(bytes, test::kTinyLimits, kScreenDpi));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 namespace {
@@ -187,23 +172,6 @@ constexpr QRgb kYellow = 0xFFFFE600;
 constexpr QRgb kGrey = 0xFFBEBEBE;
 constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kInk = 0xFF000000;
-
-bool near(QRgb a, QRgb b)
-{
-    constexpr int tolerance = 60;
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-// The part of `area` whose pixels are near `colour`.
-double share(const QImage& image, const QRect& area, QRgb colour)
-{
-    int matching = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            matching += near(image.pixel(x, y), colour) ? 1 : 0;
-    return double(matching) / (area.width() * area.height());
-}
 
 Picture decoded(const QByteArray& bytes)
 {
@@ -282,7 +250,7 @@ void WmfPlayerTest::projectFileShows()
     QFETCH(QRgb, colour);
     QFETCH(double, minimum);
     QFETCH(double, maximum);
-    const QByteArray bytes = readCorpusFile(file);
+    const QByteArray bytes = test::readFile(corpus + file);
     if (bytes.isEmpty())
         QSKIP("the shared corpus is not beside the checkout");
     const QImage image = render(decoded(bytes), kUnitSize);
@@ -294,7 +262,7 @@ void WmfPlayerTest::projectFileShows()
 // Pattern cells are device pixels: a one-pixel checker stays one pixel at twice the size.
 void WmfPlayerTest::patternCellsStayDevicePixels()
 {
-    const QByteArray bytes = readCorpusFile("kestrel-brushes.wmf");
+    const QByteArray bytes = test::readFile(corpus + "kestrel-brushes.wmf");
     if (bytes.isEmpty())
         QSKIP("the shared corpus is not beside the checkout");
     for (int zoom : {1, 2}) {
@@ -589,13 +557,13 @@ void WmfPlayerTest::symbolFontCharacters()
     QFETCH(QString, face);
     QFETCH(int, byte);
     QFETCH(uint, codePoint);
-    wmf::FontObject font;
+    gdi::FontObject font;
     font.face = face;
     font.charset = MetafileWriter::SYMBOL_CHARSET;
     font.height = -100;
-    wmf::FontCache fonts;
-    const wmf::ResolvedFont& resolved = fonts.resolve(font, 1);
-    wmf::TextDecoder decoder;
+    gdi::FontCache fonts;
+    const gdi::ResolvedFont& resolved = fonts.resolve(font, 1);
+    gdi::TextDecoder decoder;
     const QList<uint> text = decoder.decode(QByteArray(1, char(byte)), resolved.encoding).toUcs4();
     QCOMPARE(text, QList<uint>{codePoint});
     QVERIFY2(QRawFont::fromFont(resolved.font).supportsCharacter(codePoint),

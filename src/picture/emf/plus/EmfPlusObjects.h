@@ -4,7 +4,7 @@
 #include "picture/Limits.h"
 #include "picture/emf/plus/EmfPlusReader.h"
 #include "picture/emf/plus/EmfPlusRecords.h"
-#include "picture/wmf/WmfBitmaps.h"
+#include "picture/gdi/GdiBitmaps.h"
 
 #include <functional>
 
@@ -18,7 +18,7 @@ using NestedMetafileDecoder = std::function<Result<Picture>(QByteArrayView bytes
 // decoder of nested enhanced metafiles.
 struct ObjectContext {
     const DecodeLimits& limits;
-    wmf::BitmapBudget& budget;
+    gdi::BitmapBudget& budget;
     const NestedMetafileDecoder& nestedMetafile;
 };
 

@@ -51,7 +51,7 @@ private:
 
     DecodeLimits limits_;
     NestedMetafileDecoder nestedMetafile_;
-    wmf::BitmapBudget budget_;
+    gdi::BitmapBudget budget_;
     Document document_;
     // An object continued over several records, until all its bytes are there.
     struct PendingObject {

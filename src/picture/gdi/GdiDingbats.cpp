@@ -1,6 +1,6 @@
-#include "picture/wmf/WmfDingbats.h"
+#include "picture/gdi/GdiDingbats.h"
 
-namespace kestrel::picture::wmf {
+namespace kestrel::picture::gdi {
 
 namespace {
 
@@ -150,4 +150,4 @@ const DingbatTable* dingbatTable(const QString& face)
     return nullptr;
 }
 
-} // namespace kestrel::picture::wmf
+} // namespace kestrel::picture::gdi

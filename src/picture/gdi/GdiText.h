@@ -1,7 +1,7 @@
 #pragma once
 
-#include "picture/wmf/WmfDingbats.h"
-#include "picture/wmf/WmfRecords.h"
+#include "picture/gdi/GdiDingbats.h"
+#include "picture/gdi/GdiRecords.h"
 
 #include <QByteArrayView>
 #include <QFont>
@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-namespace kestrel::picture::wmf {
+namespace kestrel::picture::gdi {
 
 // How a font's string bytes become text: by its character set or, for a symbol font the machine
 // does not have, by the code points Unicode gives that font's characters.
@@ -71,4 +71,4 @@ private:
     std::map<QString, bool> knownFaces_;
 };
 
-} // namespace kestrel::picture::wmf
+} // namespace kestrel::picture::gdi

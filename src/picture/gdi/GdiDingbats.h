@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace kestrel::picture::wmf {
+namespace kestrel::picture::gdi {
 
 // The code points of a symbol font's characters 0x20 to 0xFF; a space where the font has none.
 using DingbatTable = std::array<char32_t, 224>;
@@ -13,4 +13,4 @@ using DingbatTable = std::array<char32_t, 224>;
 // Webdings), matched without regard to case; nothing for any other face.
 const DingbatTable* dingbatTable(const QString& face);
 
-} // namespace kestrel::picture::wmf
+} // namespace kestrel::picture::gdi

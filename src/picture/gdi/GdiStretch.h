@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QSize>
 
-namespace kestrel::picture::wmf {
+namespace kestrel::picture::gdi {
 
 // A bitmap made smaller for drawing, as the device context's stretching mode merges the pixels
 // that fall on one device pixel: averaged (halftone), one of them kept (colour on colour), or
@@ -11,4 +11,4 @@ namespace kestrel::picture::wmf {
 // black). `size` is at most the bitmap's own in both directions.
 QImage shrunkForStretchMode(const QImage& bitmap, QSize size, int stretchMode);
 
-} // namespace kestrel::picture::wmf
+} // namespace kestrel::picture::gdi

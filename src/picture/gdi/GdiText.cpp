@@ -1,4 +1,4 @@
-#include "picture/wmf/WmfText.h"
+#include "picture/gdi/GdiText.h"
 
 #include <QFontInfo>
 #include <QRawFont>
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-namespace kestrel::picture::wmf {
+namespace kestrel::picture::gdi {
 
 namespace {
 
@@ -263,4 +263,4 @@ const ResolvedFont& FontCache::resolve(const FontObject& font, double pixelsPerU
     return atPixelSize(font, roundedSize(requested * probe.font.pixelSize() / cell));
 }
 
-} // namespace kestrel::picture::wmf
+} // namespace kestrel::picture::gdi

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-namespace kestrel::picture::wmf {
+namespace kestrel::picture::gdi {
 
 // Bitmaps decoded for one metafile share one pixel budget, so that a small file of many
 // highly compressed bitmaps cannot make the player hold gigabytes, and each is held in the
@@ -49,4 +49,4 @@ bool startsWithDibHeader(QByteArrayView bytes);
 // bytes on), or nothing when its depth is not one of 1, 16, 24 or 32 or it is cut short.
 std::optional<QImage> decodeBitmap16(QByteArrayView bitmap, qsizetype bitsOffset, BitmapBudget& budget);
 
-} // namespace kestrel::picture::wmf
+} // namespace kestrel::picture::gdi

@@ -1,9 +1,9 @@
-#include "picture/wmf/WmfBitmaps.h"
+#include "picture/gdi/GdiBitmaps.h"
 
 #include "picture/ByteReader.h"
 #include "picture/bmp/BmpDecoder.h"
 
-namespace kestrel::picture::wmf {
+namespace kestrel::picture::gdi {
 
 namespace {
 
@@ -105,4 +105,4 @@ std::optional<QImage> decodeBitmap16(QByteArrayView bitmap, qsizetype bitsOffset
     return image;
 }
 
-} // namespace kestrel::picture::wmf
+} // namespace kestrel::picture::gdi

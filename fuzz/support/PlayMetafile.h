@@ -1,6 +1,8 @@
 #pragma once
 
-#include "picture/wmf/WmfDecoder.h"
+#include "base/Error.h"
+#include "picture/Limits.h"
+#include "picture/Picture.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -22,12 +24,16 @@ inline QImage blankCanvas()
     return image;
 }
 
-// What fuzz_wmf and its replay test do with each input: decode, and play what decodes onto a
-// small image, once at its natural aspect and once stretched, so that mapping and clipping see
-// more than one scale.
-inline void decodeAndPlay(QByteArrayView bytes)
+// A metafile decoder: decodeWmf or decodeEmf.
+using Decode = Result<Picture> (*)(QByteArrayView, const DecodeLimits&, double);
+
+// What fuzz_wmf, fuzz_emf and their replay tests do with each input: decode, and play what
+// decodes onto a small image, once at its natural aspect and once stretched, so that mapping
+// and clipping see more than one scale.
+template <Decode decode>
+void decodeAndPlay(QByteArrayView bytes)
 {
-    const Result<Picture> picture = decodeWmf(bytes, DecodeLimits{}, 96);
+    const Result<Picture> picture = decode(bytes, DecodeLimits{}, 96);
     if (!picture)
         return;
     QImage image = blankCanvas();
@@ -39,9 +45,10 @@ inline void decodeAndPlay(QByteArrayView bytes)
 // What fuzz_wmf_natural does: play what decodes at its natural size onto the small image, as a
 // viewer plays the part of a large picture on the screen, so that what a replay costs at full
 // size is what the fuzzer's -timeout sees.
-inline void decodeAndPlayAtNaturalSize(QByteArrayView bytes)
+template <Decode decode>
+void decodeAndPlayAtNaturalSize(QByteArrayView bytes)
 {
-    const Result<Picture> picture = decodeWmf(bytes, DecodeLimits{}, 96);
+    const Result<Picture> picture = decode(bytes, DecodeLimits{}, 96);
     if (!picture)
         return;
     QImage image = blankCanvas();

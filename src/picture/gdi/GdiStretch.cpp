@@ -1,11 +1,11 @@
-#include "picture/wmf/WmfStretch.h"
+#include "picture/gdi/GdiStretch.h"
 
-#include "picture/wmf/WmfRecords.h"
+#include "picture/gdi/GdiRecords.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace kestrel::picture::wmf {
+namespace kestrel::picture::gdi {
 
 namespace {
 
@@ -59,4 +59,4 @@ QImage shrunkForStretchMode(const QImage& bitmap, QSize size, int stretchMode)
     }
 }
 
-} // namespace kestrel::picture::wmf
+} // namespace kestrel::picture::gdi

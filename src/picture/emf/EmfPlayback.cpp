@@ -1,0 +1,43 @@
+#include "picture/emf/EmfPlayback.h"
+
+namespace kestrel::picture::emf {
+
+gdi::PlaybackFrame playbackFrame(const EmfHeader& header)
+{
+    const QRectF& frame = header.frame; // 0.01 mm
+    const QSizeF perMm = header.pixelsPerMm;
+    const QRectF onDevice(frame.left() * perMm.width() / 100, frame.top() * perMm.height() / 100,
+                          frame.width() * perMm.width() / 100, frame.height() * perMm.height() / 100);
+    return gdi::PlaybackFrame{onDevice, perMm.width() * 25.4, gdi::PlaybackFrame::DeviceUnits};
+}
+
+EmfPlayer::EmfPlayer(const ParsedEmf& emf, QPainter& painter, const QRectF& target)
+    : emf_(emf), device_(playbackFrame(emf.header), emf.header.handles, painter, target)
+{
+}
+
+void EmfPlayer::run(const std::stop_token& stop)
+{
+    for (std::size_t i = 0; i < emf_.steps.size(); ++i) {
+        if (stop.stop_requested())
+            return;
+        device_.setRecordBounds(emf_.bounds[i]);
+        play(emf_.steps[i]);
+    }
+}
+
+void EmfPlayer::playEmfPlus(QByteArrayView) {}
+
+void EmfPlayer::play(const Step& step)
+{
+    if (const EmfPlusComment* plus = std::get_if<EmfPlusComment>(&step)) {
+        playEmfPlus(plus->records);
+        return;
+    }
+    const gdi::Record& record = std::get<gdi::Record>(step);
+    if (skippingEmfDrawing_ && gdi::isDrawing(record))
+        return;
+    device_.play(record);
+}
+
+} // namespace kestrel::picture::emf
