@@ -1,6 +1,7 @@
 // The loader's entry point: file errors mapped to the numbers the windows expect, the kind
 // taken from the bytes rather than the name, and kestrel-render as scripts use it.
 #include "BitmapWriter.h"
+#include "EmfWriter.h"
 #include "MetafileWriter.h"
 #include "picture/Loader.h"
 #include "picture/PictureMemory.h"
@@ -150,6 +151,10 @@ private slots:
         QTest::newRow("metafiles of an RLE bitmap, a bitmap beside")
             << MetafileWriter().stretchPackedDib(QRect(0, 0, 1200, 900), QSize(512, 512), dib).bytes() << "mebibyte.wmf"
             << bitmap << "mebibyte.bmp";
+        QImage grey(512, 512, QImage::Format_RGB32);
+        grey.fill(qRgb(128, 128, 128));
+        QTest::newRow("enhanced metafiles of a bitmap, a bitmap beside")
+            << EmfWriter().stretchDib(QRect(0, 0, 100, 100), grey).bytes() << "mebibyte.emf" << bitmap << "mebibyte.bmp";
     }
 
     void picturesTogetherStayWithinTheMemoryBudget()

@@ -120,9 +120,8 @@ QString recordDamage(qsizetype offset, std::uint32_t type, std::uint32_t size, q
     return {};
 }
 
-void walkRecords(QByteArrayView bytes, qsizetype start, ParsedEmf& emf, qint64 bitmapPixels)
+void walkRecords(QByteArrayView bytes, qsizetype start, ParsedEmf& emf, BitmapBudget& budget)
 {
-    BitmapBudget budget(bitmapPixels);
     ByteReader reader(bytes);
     reader.seek(start);
     for (int count = 0; reader.remaining() >= 8; ++count) {
@@ -159,7 +158,10 @@ Result<ParsedEmf> parseEmf(QByteArrayView bytes, qint64 bitmapPixels)
     ParsedEmf emf;
     emf.header = header.value();
     emf.walkedRecords = 1; // the header
-    walkRecords(bytes, qsizetype(Fields(bytes.sliced(4)).u32()), emf, bitmapPixels);
+    BitmapBudget budget(bitmapPixels, &emf.memory);
+    walkRecords(bytes, qsizetype(Fields(bytes.sliced(4)).u32()), emf, budget);
+    if (budget.outOfMemory())
+        return *budget.outOfMemory();
     return emf;
 }
 

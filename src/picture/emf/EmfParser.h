@@ -12,7 +12,8 @@ bool hasEmfSignature(QByteArrayView bytes);
 
 // Checks the header and walks the records by their own sizes up to the end record, the end of
 // the file or the first record that cannot be walked over. Refuses only bytes whose header is
-// no enhanced metafile's. The bitmaps the records carry share `bitmapPixels` between them.
+// no enhanced metafile's, and, with Error 7, one whose bitmaps do not fit in the memory budget.
+// The bitmaps the records carry share `bitmapPixels` between them.
 Result<ParsedEmf> parseEmf(QByteArrayView bytes, qint64 bitmapPixels);
 
 } // namespace kestrel::picture::emf

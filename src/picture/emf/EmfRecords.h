@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picture/PictureMemory.h"
 #include "picture/gdi/GdiRecords.h"
 
 #include <QByteArray>
@@ -35,6 +36,7 @@ struct ParsedEmf {
     int drawingRecords = 0;
     int plusComments = 0;
     QString damage; // what stopped the walk before its end record, empty for a sound file
+    PictureMemoryHolds memory; // the decoded bitmaps' share of the memory budget, while they last
 };
 
 } // namespace kestrel::picture::emf
