@@ -1,7 +1,5 @@
 #include "picture/PictureMemory.h"
 
-#include <QImage>
-
 #include <atomic>
 
 #include <unistd.h>
@@ -46,11 +44,11 @@ void setPictureMemoryBudget(qint64 bytes) { testBudget = bytes; }
 
 qint64 pictureMemoryHeld() { return heldBytes; }
 
-bool pictureMemoryFits(qint64 bytes) { return bytes <= pictureMemoryBudget() - pictureMemoryHeld(); }
+qint64 pictureMemoryLeft() { return pictureMemoryBudget() - pictureMemoryHeld(); }
 
 std::shared_ptr<const PictureMemoryHold> holdPictureMemory(qint64 bytes)
 {
-    if (!pictureMemoryFits(bytes))
+    if (bytes > pictureMemoryLeft())
         return nullptr;
     return std::make_shared<const PictureMemoryHold>(bytes);
 }
@@ -60,15 +58,6 @@ Error notEnoughMemory(qint64 width, qint64 height)
     const qint64 openMiB = (pictureMemoryHeld() + (qint64(1) << 19)) >> 20;
     return Error::withText(ErrOutOfMemory, QStringLiteral("not enough memory for %1 x %2 pixels (%3 MiB open)")
                                                  .arg(width).arg(height).arg(openMiB));
-}
-
-Status PictureMemoryHolds::hold(const QImage& image)
-{
-    std::shared_ptr<const PictureMemoryHold> memory = holdPictureMemory(image.sizeInBytes());
-    if (!memory)
-        return notEnoughMemory(image.width(), image.height());
-    holds_.push_back(std::move(memory));
-    return {};
 }
 
 } // namespace kestrel::picture

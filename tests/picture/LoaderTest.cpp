@@ -4,6 +4,7 @@
 #include "EmfWriter.h"
 #include "MetafileWriter.h"
 #include "picture/Loader.h"
+#include "picture/bmp/BmpDecoder.h"
 #include "picture/PictureMemory.h"
 
 #include <QDirIterator>
@@ -184,6 +185,21 @@ private slots:
             QVERIFY(loadPicture(path, DecodeLimits{}, 96)); // the second gave its memory back
         }
         QCOMPARE(pictureMemoryHeld(), 0);
+    }
+
+    // A decoder is bounded by the memory its limits give it, not by what the open pictures hold;
+    // the loader gives it what is left of the budget.
+    void aDecoderTakesItsMemoryFromItsLimits()
+    {
+        const QByteArray bitmap = bmpFile({100, 100, 24, 0, {}, {}, 0, QByteArray(100 * 300, '\x40')});
+        const Result<QImage> refused = decodeBmp(bitmap, DecodeLimits{.memoryBytes = 100 * 100 * 4 - 1});
+        QVERIFY(!refused);
+        QCOMPARE(refused.error().number, int(ErrOutOfMemory));
+        setPictureMemoryBudget(1);
+        QVERIFY(decodeBmp(bitmap, DecodeLimits{}));
+        const Result<Picture> loaded = decodePicture(bitmap, QStringLiteral("a.bmp"), DecodeLimits{}, 96);
+        QVERIFY(!loaded);
+        QCOMPARE(loaded.error().number, int(ErrOutOfMemory));
     }
 
     void unreadableFileIsError70()

@@ -20,6 +20,8 @@ public:
         EmfPlayer(parsed_, painter, target).run(stop);
     }
 
+    qint64 bitmapBytes() const override { return parsed_.bitmapBytes; }
+
 private:
     ParsedEmf parsed_;
 };
@@ -28,7 +30,7 @@ private:
 
 Result<Picture> decodeEmf(QByteArrayView bytes, const DecodeLimits& limits, double dpi)
 {
-    Result<ParsedEmf> parsed = parseEmf(bytes, limits.metafileBitmapPixels);
+    Result<ParsedEmf> parsed = parseEmf(bytes, limits);
     if (!parsed)
         return parsed.error();
     if (!parsed->damage.isEmpty() && parsed->drawingRecords == 0 && parsed->plusComments == 0)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "picture/PictureMemory.h"
 #include "picture/gdi/GdiRecords.h"
 
 #include <QByteArray>
@@ -36,7 +35,7 @@ struct ParsedEmf {
     int drawingRecords = 0;
     int plusComments = 0;
     QString damage; // what stopped the walk before its end record, empty for a sound file
-    PictureMemoryHolds memory; // the decoded bitmaps' share of the memory budget, while they last
+    qint64 bitmapBytes = 0; // what the decoded bitmaps hold, while the metafile lasts
 };
 
 } // namespace kestrel::picture::emf

@@ -43,18 +43,6 @@ void convertBitmap16Row(const uchar* bits, int depth, int width, QRgb* out)
 
 } // namespace
 
-bool BitmapBudget::take(const QImage& image)
-{
-    if (memory_) {
-        if (Status held = memory_->hold(image); !held) {
-            failWith(held.error());
-            return false;
-        }
-    }
-    spend(qint64(image.width()) * image.height());
-    return true;
-}
-
 bool startsWithDibHeader(QByteArrayView bytes)
 {
     ByteReader reader(bytes);
@@ -62,11 +50,24 @@ bool startsWithDibHeader(QByteArrayView bytes)
     return size && isDibHeaderSize(*size);
 }
 
+bool BitmapBudget::take(const QImage& image)
+{
+    const qint64 bytes = image.sizeInBytes();
+    if (bytes > memoryBytes_) {
+        failWith(notEnoughMemory(image.width(), image.height()));
+        return false;
+    }
+    memoryBytes_ -= bytes;
+    heldBytes_ += bytes;
+    spend(qint64(image.width()) * image.height());
+    return true;
+}
+
 std::optional<DecodedDib> decodeRecordDib(QByteArrayView dib, BitmapBudget& budget)
 {
     if (budget.remaining() <= 0 || !startsWithDibHeader(dib))
         return std::nullopt;
-    Result<QImage> image = decodeDib(dib, DecodeLimits{.pixels = budget.remaining()});
+    Result<QImage> image = decodeDib(dib, DecodeLimits{.pixels = budget.remaining(), .memoryBytes = budget.memoryBytes()});
     if (!image && image.error().number == ErrOutOfMemory)
         budget.failWith(image.error());
     if (!image || image.value().isNull() || !budget.take(image.value()))
@@ -89,7 +90,7 @@ std::optional<QImage> decodeBitmap16(QByteArrayView bitmap, qsizetype bitsOffset
     const qint64 pixels = qint64(width) * height;
     if (pixels > budget.remaining() || !reader.seek(bitsOffset))
         return std::nullopt;
-    if (!pictureMemoryFits(pixels * 4)) {
+    if (pixels * 4 > budget.memoryBytes()) {
         budget.failWith(notEnoughMemory(width, height));
         return std::nullopt;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Error.h"
-#include "picture/PictureMemory.h"
+#include "picture/Limits.h"
 
 #include <QByteArrayView>
 #include <QImage>
@@ -12,24 +12,30 @@
 namespace kestrel::picture::gdi {
 
 // Bitmaps decoded for one metafile share one pixel budget, so that a small file of many
-// highly compressed bitmaps cannot make the player hold gigabytes, and each is held in the
-// memory budget with the metafile's other pictures. A bitmap past the memory budget fails
-// the whole metafile, as a bitmap file past it fails.
+// highly compressed bitmaps cannot make the player hold gigabytes, and the memory the limits
+// leave, which the metafile then holds while it lasts. A bitmap past that memory fails the
+// whole metafile, as a bitmap file past it fails.
 class BitmapBudget {
 public:
-    // Without `memory` the caller holds the bitmaps' memory itself.
-    explicit BitmapBudget(qint64 pixels, PictureMemoryHolds* memory = nullptr) : remaining_(pixels), memory_(memory) {}
+    explicit BitmapBudget(const DecodeLimits& limits)
+        : remaining_(limits.metafileBitmapPixels), memoryBytes_(limits.memoryBytes) {}
     qint64 remaining() const { return outOfMemory_ ? 0 : remaining_; }
+    // What one bitmap's pixels may take of memory.
+    qint64 memoryBytes() const { return memoryBytes_; }
     void spend(qint64 pixels) { remaining_ -= pixels; }
-    // Spends the image's pixels and holds its memory; false when the memory budget has no room.
+    // Spends the image's pixels and its bytes of memory; false, with Error 7 kept, when they
+    // pass what is left.
     bool take(const QImage& image);
     void failWith(Error outOfMemory) { outOfMemory_ = std::move(outOfMemory); }
-    // Error 7 once a bitmap found no room in the memory budget.
+    // Error 7 once a bitmap found no room in memory.
     const std::optional<Error>& outOfMemory() const { return outOfMemory_; }
+    // What the bitmaps taken hold.
+    qint64 heldBytes() const { return heldBytes_; }
 
 private:
     qint64 remaining_;
-    PictureMemoryHolds* memory_;
+    qint64 memoryBytes_;
+    qint64 heldBytes_ = 0;
     std::optional<Error> outOfMemory_;
 };
 

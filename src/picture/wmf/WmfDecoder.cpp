@@ -30,6 +30,8 @@ public:
         playRecords(parsed_.records, parsed_.bounds, parsed_.objectSlots, frame_, painter, target, std::move(stop));
     }
 
+    qint64 bitmapBytes() const override { return parsed_.bitmapBytes; }
+
 private:
     ParsedMetafile parsed_;
     PlaybackFrame frame_;
@@ -93,7 +95,7 @@ std::optional<PlaybackFrame> plainFrame(const ParsedMetafile& metafile)
 
 Result<Picture> decodeWmf(QByteArrayView bytes, const DecodeLimits& limits, double dpi)
 {
-    Result<ParsedMetafile> parsed = parseWmf(bytes, limits.metafileBitmapPixels);
+    Result<ParsedMetafile> parsed = parseWmf(bytes, limits);
     if (!parsed)
         return parsed.error();
     if (parsed->drawingRecords == 0 && !parsed->damage.isEmpty())

@@ -684,17 +684,18 @@ void walkRecords(ByteReader& reader, ParsedMetafile& metafile, BitmapBudget& bud
 
 } // namespace
 
-Result<ParsedMetafile> parseWmf(QByteArrayView bytes, qint64 bitmapPixels)
+Result<ParsedMetafile> parseWmf(QByteArrayView bytes, const DecodeLimits& limits)
 {
     ByteReader reader(bytes);
     ParsedMetafile metafile;
     metafile.placeable = readPlaceable(reader);
     if (Status header = readMetaHeader(reader, metafile); !header)
         return header.error();
-    BitmapBudget budget(bitmapPixels, &metafile.memory);
+    BitmapBudget budget(limits);
     walkRecords(reader, metafile, budget);
     if (budget.outOfMemory())
         return *budget.outOfMemory();
+    metafile.bitmapBytes = budget.heldBytes();
     return metafile;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Error.h"
-#include "picture/PictureMemory.h"
+#include "picture/Limits.h"
 #include "picture/gdi/GdiRecords.h"
 
 #include <QByteArrayView>
@@ -33,13 +33,13 @@ struct ParsedMetafile {
     int drawingRecords = 0;
     int walkedRecords = 0; // every record before the end record, kept or not
     QString damage; // what stopped the walk before its end record, empty for a sound file
-    PictureMemoryHolds memory; // the decoded bitmaps' share of the memory budget, while they last
+    qint64 bitmapBytes = 0; // what the decoded bitmaps hold, while the metafile lasts
 };
 
 // Checks the headers and walks the records by their own sizes up to the end record, the end of
 // the file or the first record that cannot be walked over. Refuses only bytes that are no
-// metafile at all, and, with Error 7, one whose bitmaps do not fit in the memory budget. The
-// bitmaps the records carry share `bitmapPixels` between them.
-Result<ParsedMetafile> parseWmf(QByteArrayView bytes, qint64 bitmapPixels);
+// metafile at all, and with Error 7 one whose bitmaps pass the memory the limits give. The
+// bitmaps the records carry share the limits' metafile bitmap pixels and that memory.
+Result<ParsedMetafile> parseWmf(QByteArrayView bytes, const DecodeLimits& limits);
 
 } // namespace kestrel::picture::wmf
