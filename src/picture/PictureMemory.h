@@ -30,5 +30,4 @@ std::shared_ptr<const PictureMemoryHold> holdPictureMemory(qint64 bytes);
 // Error 7 for a picture that would pass the budget or that memory could not be found for.
 Error notEnoughMemory(qint64 width, qint64 height);
 
-
 } // namespace kestrel::picture

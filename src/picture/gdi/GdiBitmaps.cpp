@@ -1,6 +1,7 @@
 #include "picture/gdi/GdiBitmaps.h"
 
 #include "picture/ByteReader.h"
+#include "picture/PictureMemory.h"
 #include "picture/bmp/BmpDecoder.h"
 
 namespace kestrel::picture::gdi {
