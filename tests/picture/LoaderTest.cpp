@@ -246,7 +246,8 @@ private slots:
 
     // A large file is read into memory of its own, never mapped: the viewer reloads files that
     // other programs are rewriting, and a mapped file truncated under the reader would kill it.
-    // Every load while another thread cuts and rewrites the file gives a picture or an error.
+    // Every load while another thread cuts and rewrites the file gives a picture or an error,
+    // and the process lives on to read the file whole once it is whole again.
     void aLargeFileRewrittenWhileItLoadsGivesAPictureOrAnError()
     {
         const QString path = folder_.filePath("rewritten.bmp");
@@ -271,12 +272,14 @@ private slots:
             }
             ::close(fd);
         });
-        int pictures = 0;
         for (int load = 0; load < 40; ++load)
-            pictures += bool(loadPicture(path, DecodeLimits{}, 96));
+            (void)loadPicture(path, DecodeLimits{}, 96); // a picture, maybe cut short, or an error
         done = true;
         rewriter.join();
-        QVERIFY(pictures > 0);
+        writeFile(path, bytes);
+        const Result<Picture> again = loadPicture(path, DecodeLimits{}, 96);
+        QVERIFY(again);
+        QCOMPARE(again->image(), fromMemory->image());
     }
 
     // A viewer reloading a file that is still being written waits for a picture that is whole.
