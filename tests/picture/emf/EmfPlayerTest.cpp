@@ -1,7 +1,8 @@
 // The enhanced metafile player against the shared corpus (every valid file drawn and, where the
 // peers agree, looking like them; the damaged one refused with a message), fixtures of our own
 // for the device context (mapping, world transforms, saved states, paths, clipping, stock
-// objects, text, bitmaps, gradients), GDI+ comments, and hostile fixtures.
+// objects, text, bitmaps, gradients), and hostile fixtures; GDI+ comments have tests of their own
+// (tests/picture/emf/plus).
 #include "EmfWriter.h"
 #include "MetafileTestSupport.h"
 #include "picture/emf/EmfDecoder.h"
@@ -105,7 +106,6 @@ private slots:
     void deviceContext_data();
     void deviceContext();
     void textIsPlacedByItsAdvances();
-    void gdiPlusCommentsAreNotDrawn();
     void hostileFixture_data();
     void hostileFixture();
     void hostileRefusal_data();
@@ -264,17 +264,6 @@ void EmfPlayerTest::textIsPlacedByItsAdvances()
     QVERIFY2(share(image, QRect(250, 300, 400, 100), kInk) == 0, "ink between the first H and the x");
     QVERIFY2(share(image, QRect(700, 320, 50, 60), kInk) > 0.02, "no x 600 units on");
     QVERIFY2(share(image, QRect(1000, 320, 50, 60), kInk) > 0.05, "no last H 900 units on");
-}
-
-// Until their player exists GDI+ records draw nothing; a file of nothing else still opens.
-void EmfPlayerTest::gdiPlusCommentsAreNotDrawn()
-{
-    const QByteArray plusHeader("EMF+\x01\x40\x01\x00\x1C\x00\x00\x00\x10\x00\x00\x00\x02\x10\xC0\xDB\x01\x00\x00\x00\x60\x00\x00\x00\x60\x00\x00\x00", 32);
-    const Result<Picture> onlyPlus = decodeEmf(EmfWriter().comment(plusHeader).bytes(), DecodeLimits{}, kScreenDpi);
-    QVERIFY2(onlyPlus, qPrintable(onlyPlus ? QString() : onlyPlus.error().text));
-    QCOMPARE(render(onlyPlus.value(), kUnitSize).pixel(600, 450), kWhite);
-    const QImage dual = render(decoded(red().comment(plusHeader).rectangle(QRect(100, 100, 200, 200)).bytes()), kUnitSize);
-    QVERIFY(near(dual.pixel(200, 200), kRed));
 }
 
 // Each fixture draws a red rectangle before any damage; its middle must come out red.
