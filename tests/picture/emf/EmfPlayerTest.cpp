@@ -18,6 +18,7 @@
 using namespace kestrel;
 using namespace kestrel::picture;
 using kestrel::picture::test::EmfWriter;
+using kestrel::picture::test::meanDifference;
 using kestrel::picture::test::near;
 using kestrel::picture::test::render;
 using kestrel::picture::test::share;
@@ -48,23 +49,6 @@ std::vector<CorpusRow> corpusRows()
             rows.push_back({match.captured(1).trimmed(), match.captured(2).trimmed()});
     }
     return rows;
-}
-
-// Mean difference, 0-255 a channel, of two pictures of one size, each laid over white.
-double meanDifference(const QImage& ours, const QImage& reference)
-{
-    QImage theirs(reference.size(), QImage::Format_RGB32);
-    theirs.fill(Qt::white);
-    QPainter(&theirs).drawImage(0, 0, reference);
-    double total = 0;
-    for (int y = 0; y < ours.height(); ++y) {
-        for (int x = 0; x < ours.width(); ++x) {
-            const QRgb a = ours.pixel(x, y);
-            const QRgb b = theirs.pixel(x, y);
-            total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-        }
-    }
-    return total / (3.0 * ours.width() * ours.height());
 }
 
 Picture decoded(const QByteArray& bytes)

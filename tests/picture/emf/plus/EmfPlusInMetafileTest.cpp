@@ -16,6 +16,7 @@ using namespace kestrel::picture;
 using kestrel::picture::test::EmfPlusWriter;
 using kestrel::picture::test::EmfWriter;
 using kestrel::picture::test::PlusData;
+using kestrel::picture::test::meanDifference;
 using kestrel::picture::test::near;
 using kestrel::picture::test::render;
 using W = EmfPlusWriter;
@@ -45,23 +46,6 @@ QImage drawn(const QByteArray& bytes)
     if (!picture)
         qFatal("fixture does not decode: %s", qPrintable(picture.error().text));
     return render(picture.value(), kUnitSize);
-}
-
-// Mean difference, 0-255 a channel, of `ours` and `reference` (laid over white) within `area`.
-double meanDifference(const QImage& ours, const QImage& reference, const QRect& area)
-{
-    QImage theirs(reference.size(), QImage::Format_RGB32);
-    theirs.fill(Qt::white);
-    QPainter(&theirs).drawImage(0, 0, reference);
-    double total = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb a = ours.pixel(x, y);
-            const QRgb b = theirs.pixel(x, y);
-            total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-        }
-    }
-    return total / (3.0 * area.width() * area.height());
 }
 
 } // namespace
@@ -179,7 +163,7 @@ void EmfPlusInMetafileTest::corpusFile()
     QImage blank(expected.size(), QImage::Format_RGB32);
     blank.fill(Qt::white);
     if (area.isNull()) {
-        const double ratio = meanDifference(ours, blank, ours.rect()) / meanDifference(blank, expected, ours.rect());
+        const double ratio = meanDifference(ours, blank) / meanDifference(blank, expected);
         QVERIFY2(ratio > 1 / within && ratio < within, qPrintable(QStringLiteral("%1 times the reference's ink").arg(ratio)));
         return;
     }
