@@ -14,6 +14,7 @@ using namespace kestrel;
 namespace {
 
 const QString samples = QStringLiteral(KESTREL_SAMPLES_DIR "/");
+const QString corpus = QStringLiteral(KESTREL_CORPUS_DIR "/");
 
 picture::Picture loaded(const QString& path)
 {
@@ -50,20 +51,29 @@ private slots:
 
     void metafileIsReadAtItsNaturalSize_data()
     {
-        QTest::addColumn<QString>("name"); // the sample copied under this name
-        QTest::newRow("by its extension") << "shapes.wmf";
-        QTest::newRow("by its content alone") << "shapes.data";
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("name"); // the file copied under this name
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("metafile by its extension") << samples + "shapes.wmf" << "shapes.wmf" << QByteArray("wmf");
+        QTest::newRow("metafile by its content alone") << samples + "shapes.wmf" << "shapes.data" << QByteArray("wmf");
+        const QString emf = corpus + "emf/LibreOffice_TestDrawString.emf";
+        if (QFileInfo::exists(emf)) {
+            QTest::newRow("enhanced metafile by its extension") << emf << "text.emf" << QByteArray("emf");
+            QTest::newRow("enhanced metafile by its content alone") << emf << "text.data" << QByteArray("emf");
+        }
     }
     void metafileIsReadAtItsNaturalSize()
     {
+        QFETCH(QString, source);
         QFETCH(QString, name);
+        QFETCH(QByteArray, format);
         QTemporaryDir folder;
         const QString path = folder.filePath(name);
-        QVERIFY(QFile::copy(samples + "shapes.wmf", path));
+        QVERIFY(QFile::copy(source, path));
         const picture::Picture expected = loaded(path);
         QImageReader reader(path);
         QVERIFY(reader.canRead());
-        QCOMPARE(reader.format(), QByteArray("wmf"));
+        QCOMPARE(reader.format(), format);
         QCOMPARE(reader.size(), expected.naturalSize());
         const QImage image = reader.read();
         QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));

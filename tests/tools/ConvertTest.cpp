@@ -41,6 +41,9 @@ private slots:
         QTest::newRow("dib") << samples + "tiles.dib" << QStringList() << QString();
         if (QFileInfo::exists(corpus + "wmf/kestrel-text.wmf"))
             QTest::newRow("metafile text") << corpus + "wmf/kestrel-text.wmf" << QStringList() << QString();
+        if (QFileInfo::exists(corpus + "emf/LibreOffice_TestDrawString.emf"))
+            QTest::newRow("enhanced metafile text") << corpus + "emf/LibreOffice_TestDrawString.emf"
+                                                    << QStringList() << QString();
     }
     void pngIsWhatRenderDraws()
     {
@@ -68,6 +71,8 @@ private slots:
         QTest::addColumn<bool>("embedsRaster");
         QTest::newRow("metafile") << samples + "shapes.wmf" << false;
         QTest::newRow("bitmap") << samples + "sunset.bmp" << true;
+        if (QFileInfo::exists(corpus + "emf/LibreOffice_TestDrawString.emf"))
+            QTest::newRow("enhanced metafile") << corpus + "emf/LibreOffice_TestDrawString.emf" << false;
     }
     void svgAndPdfHaveThePictureSize()
     {
@@ -84,7 +89,8 @@ private slots:
         const QByteArray pdf = picture::test::readFile(stem + ".pdf");
         QCOMPARE(picture::test::pdfPages(pdf), 1);
         QCOMPARE(svg.viewBox, QStringLiteral("0 0 %1 %2").arg(size.width()).arg(size.height()));
-        QCOMPARE(picture::test::pdfMediaBox(pdf), QSizeF(size) * 0.75);
+        // A page is a whole number of points, 72 an inch.
+        QCOMPARE(picture::test::pdfMediaBox(pdf), QSizeF(qRound(size.width() * 0.75), qRound(size.height() * 0.75)));
     }
 
     void failuresAreNamedAndTheRestWritten()

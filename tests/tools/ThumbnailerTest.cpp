@@ -64,7 +64,8 @@ QStringList sandboxed(const QString& sandboxTmp, const QString& input, const QSt
                              "--ro-bind-try", "/etc/ld.so.cache", "/etc/ld.so.cache", "--proc", "/proc", "--dev", "/dev",
                              "--chdir", "/", "--unshare-all", "--die-with-parent", "--clearenv", "--setenv", "PATH",
                              "/usr/bin:/bin", "--bind", sandboxTmp, "/tmp", "--ro-bind", input,
-                             "/tmp/gnome-desktop-file-to-thumbnail.wmf", "--ro-bind", KESTREL_BUILD_DIR, KESTREL_BUILD_DIR};
+                             "/tmp/gnome-desktop-file-to-thumbnail." + QFileInfo(input).suffix(), "--ro-bind",
+                             KESTREL_BUILD_DIR, KESTREL_BUILD_DIR};
     return arguments + command;
 }
 
@@ -198,21 +199,30 @@ private slots:
         QCOMPARE(QDir(bombs.path()).entryList({"bomb*"}, QDir::Files | QDir::Hidden), QStringList());
     }
 
+    void sandboxGivesTheSamePixels_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("metafile") << metafile_;
+        const QString emf = QStringLiteral(KESTREL_CORPUS_DIR "/emf/LibreOffice_TestDrawString.emf");
+        if (QFileInfo::exists(emf))
+            QTest::newRow("enhanced metafile") << emf;
+    }
     void sandboxGivesTheSamePixels()
     {
+        QFETCH(QString, input);
         const QString bwrap = QStandardPaths::findExecutable("bwrap");
         if (bwrap.isEmpty())
             QSKIP("bwrap is not installed (Debian package bubblewrap): the sandbox cannot be tried");
         QTemporaryDir sandboxTmp;
-        if (test::runTool(bwrap, sandboxed(sandboxTmp.path(), metafile_, {"/usr/bin/true"})).status != 0)
+        if (test::runTool(bwrap, sandboxed(sandboxTmp.path(), input, {"/usr/bin/true"})).status != 0)
             QSKIP("bwrap cannot start here (user namespaces are off, or this is a container without them)");
-        const test::ToolRun run = test::runTool(
-            bwrap, sandboxed(sandboxTmp.path(), metafile_,
-                             {thumbnailer, "-s", "512", "/tmp/gnome-desktop-file-to-thumbnail.wmf", "/tmp/out.png"}));
+        const QString bound = "/tmp/gnome-desktop-file-to-thumbnail." + QFileInfo(input).suffix();
+        const test::ToolRun run =
+            test::runTool(bwrap, sandboxed(sandboxTmp.path(), input, {thumbnailer, "-s", "512", bound, "/tmp/out.png"}));
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.status, 0);
         const QString outside = path("outside.png");
-        QCOMPARE(test::runTool(thumbnailer, {"-s", "512", metafile_, outside}).status, 0);
+        QCOMPARE(test::runTool(thumbnailer, {"-s", "512", input, outside}).status, 0);
         const std::optional<QString> difference =
             picture::test::firstDifference(QImage(sandboxTmp.filePath("out.png")), QImage(outside));
         QVERIFY2(!difference, qPrintable(difference.value_or(QString())));

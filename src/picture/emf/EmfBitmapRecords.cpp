@@ -43,8 +43,8 @@ BlitFields readBlitFields(Fields& fields)
     BlitFields blit;
     fields.skip(16); // bounds
     const QPoint at = fields.point32();
-    const int width = fields.i32();
-    blit.destination = QRect(at, QSize(width, fields.i32()));
+    const int width = fields.coordinate();
+    blit.destination = QRect(at, QSize(width, fields.coordinate()));
     blit.operation = fields.u32();
     blit.sourceOrigin = fields.point32();
     fields.skip(24 + 4 + 4); // source transform, background colour, colour usage
@@ -85,8 +85,8 @@ std::optional<Record> bitBlt(Fields& fields, BitmapBudget& budget)
 std::optional<Record> stretchBlt(Fields& fields, BitmapBudget& budget)
 {
     const BlitFields fieldsRead = readBlitFields(fields);
-    const int width = fields.i32();
-    return blit(fields, fieldsRead, QSize(width, fields.i32()), budget);
+    const int width = fields.coordinate();
+    return blit(fields, fieldsRead, QSize(width, fields.coordinate()), budget);
 }
 
 // The pixels of `image` made see-through where they have the colour `key`.
@@ -116,9 +116,9 @@ std::optional<Record> keyedBlt(Fields& fields, bool alphaBlend, BitmapBudget& bu
 {
     BlitFields fieldsRead = readBlitFields(fields);
     const std::uint32_t operation = std::exchange(fieldsRead.operation, kSourceCopy);
-    const int width = fields.i32();
+    const int width = fields.coordinate();
     const bool sourceAlpha = alphaBlend && ((operation >> 24) & kSourceAlpha);
-    std::optional<Record> record = blit(fields, fieldsRead, QSize(width, fields.i32()), budget, sourceAlpha);
+    std::optional<Record> record = blit(fields, fieldsRead, QSize(width, fields.coordinate()), budget, sourceAlpha);
     Blit* copy = record ? std::get_if<Blit>(&*record) : nullptr;
     if (!copy || !copy->image)
         return std::nullopt;
@@ -144,8 +144,8 @@ std::optional<Record> plgBlt(Fields& fields, BitmapBudget& budget)
     BlitFields fieldsRead;
     fieldsRead.operation = kSourceCopy;
     fieldsRead.sourceOrigin = fields.point32();
-    const int width = fields.i32();
-    const QSize size(width, fields.i32());
+    const int width = fields.coordinate();
+    const QSize size(width, fields.coordinate());
     fields.skip(24 + 4 + 4); // source transform, background colour, colour usage
     fieldsRead.bitmap = readSourceBitmap(fields);
     std::optional<Record> record = corners ? blit(fields, fieldsRead, size, budget) : std::nullopt;
@@ -159,13 +159,13 @@ std::optional<Record> dibRecord(Fields& fields, BitmapBudget& budget, bool stret
     fields.skip(16); // bounds
     const QPoint at = fields.point32();
     const QPoint sourceOrigin = fields.point32();
-    const int sourceWidth = fields.i32();
-    const QSize sourceSize(sourceWidth, fields.i32());
+    const int sourceWidth = fields.coordinate();
+    const QSize sourceSize(sourceWidth, fields.coordinate());
     const SourceBitmap bitmap = readSourceBitmap(fields);
     fields.skip(4); // colour usage
     const std::uint32_t operation = stretched ? fields.u32() : kSourceCopy;
-    const int width = stretched ? fields.i32() : sourceSize.width();
-    const int height = stretched ? fields.i32() : sourceSize.height();
+    const int width = stretched ? fields.coordinate() : sourceSize.width();
+    const int height = stretched ? fields.coordinate() : sourceSize.height();
     const std::optional<DecodedDib> dib =
         recordDib(fields, bitmap.headerOffset, bitmap.headerSize, bitmap.bitsOffset, bitmap.bitsSize, budget);
     if (!fields.ok() || !dib || sourceSize.width() <= 0 || sourceSize.height() <= 0)

@@ -113,8 +113,8 @@ std::optional<Record> regionPaint(Fields& fields, RegionPaint::Kind kind)
     if (kind == RegionPaint::Fill || kind == RegionPaint::Frame)
         paint.brush = int(std::min(fields.u32(), 0xFFFFu));
     if (kind == RegionPaint::Frame) {
-        const int width = fields.i32();
-        paint.frame = QSize(width, fields.i32());
+        const int width = fields.coordinate();
+        paint.frame = QSize(width, fields.coordinate());
     }
     std::optional<RegionObject> region = readRegion(fields.bytes(size));
     if (!fields.ok() || !region)

@@ -7,6 +7,7 @@
 #include <QPolygon>
 #include <QRect>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <optional>
@@ -17,12 +18,17 @@ namespace kestrel::picture::emf {
 // offsets records give count from its start. Every read past its end yields zero and fails it.
 class Fields : public FieldReader {
 public:
+    static constexpr int kCoordinateLimit = (1 << 27) - 1;
+
     explicit Fields(QByteArrayView record) : FieldReader(record), record_(record) {}
 
+    // A 32-bit coordinate or length, within the 28 bits GDI itself allows them, so that no sum
+    // or difference of two overflows.
+    int coordinate() { return std::clamp(i32(), -kCoordinateLimit, kCoordinateLimit); }
     QPoint point32()
     {
-        const int x = i32();
-        return QPoint(x, i32());
+        const int x = coordinate();
+        return QPoint(x, coordinate());
     }
     QPoint point16()
     {
@@ -32,10 +38,10 @@ public:
     // Left, top, right, bottom, kept as corners.
     QRect corners()
     {
-        const int left = i32();
-        const int top = i32();
-        const int right = i32();
-        return QRect(QPoint(left, top), QPoint(right, i32()));
+        const int left = coordinate();
+        const int top = coordinate();
+        const int right = coordinate();
+        return QRect(QPoint(left, top), QPoint(right, coordinate()));
     }
     gdi::ColorRef color() { return gdi::ColorRef{u32()}; }
     // A float that is a number; a NaN or infinity fails the reader.

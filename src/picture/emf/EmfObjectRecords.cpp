@@ -32,7 +32,7 @@ std::optional<Record> createPen(Fields& fields)
     const int style = int(fields.u32());
     PenObject pen;
     pen.style = style & 0x0F;
-    pen.width = std::min(std::abs(fields.i32()), 0xFFFF);
+    pen.width = std::min(std::abs(fields.coordinate()), 0xFFFF);
     fields.skip(4); // the height of the width, unused
     pen.color = fields.color();
     pen.cap = penCap(style);

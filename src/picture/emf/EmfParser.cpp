@@ -61,7 +61,6 @@ Result<EmfHeader> readHeader(QByteArrayView bytes)
     const std::uint32_t descriptionLength = fields.u32();
     const std::uint32_t descriptionOffset = fields.u32();
     fields.skip(4); // palette entries
-    // One field at a time: the order a constructor's arguments are read in is not fixed.
     const int deviceWidth = fields.i32();
     const QSize device(deviceWidth, fields.i32());
     const int millimetresWide = fields.i32();

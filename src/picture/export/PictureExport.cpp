@@ -67,7 +67,9 @@ Status writePdf(const Picture& picture, QSize size, QIODevice& device)
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setResolution(kPdfResolution);
     QPainter painter(&writer);
-    return drawnInto(painter, picture, QRectF(QPointF(0, 0), inches * kPdfResolution));
+    // A PDF page is a whole number of points: the picture fills the page as rounded, rather than
+    // leave a strip of less than a point or lose one.
+    return drawnInto(painter, picture, QRectF(0, 0, writer.width(), writer.height()));
 }
 
 // Qt reports a full disk as a resource error; everything else that stops a write is an access

@@ -178,6 +178,10 @@ void EmfPlayerTest::deviceContext_data()
     QTest::newRow("metric mode counts y upwards from the viewport origin") // 0.1 mm at 10 pixels a mm
         << red().record(W::EMR_SETMAPMODE, {2}).record(W::EMR_SETVIEWPORTORGEX, {0, 900})
                .rectangle(QRect(100, 100, 200, 200)).bytes() << QPoint(200, 700) << kRed;
+    // 10 pixels a millimetre across, 5 down: the frame is 1200 x 450 device pixels.
+    const auto oblong = [] { return EmfWriter(8, QSize(120, 90), QSize(1200, 450)).brush(1, kRed).select(1); };
+    QTest::newRow("oblong device pixels: inside") << oblong().rectangle(QRect(0, 0, 600, 225)).bytes() << QPoint(500, 400) << kRed;
+    QTest::newRow("oblong device pixels: below") << oblong().rectangle(QRect(0, 0, 600, 225)).bytes() << QPoint(500, 500) << kWhite;
     QTest::newRow("restored state brings the brush back")
         << red().record(W::EMR_SAVEDC, {}).brush(2, kBlue).select(2).record(W::EMR_RESTOREDC, {std::uint32_t(-1)})
                .rectangle(square).bytes() << inside << kRed;
