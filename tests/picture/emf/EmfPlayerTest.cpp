@@ -90,6 +90,7 @@ private slots:
     void deviceContext_data();
     void deviceContext();
     void textIsPlacedByItsAdvances();
+    void verticalAdvancesRaiseTheCurrentPosition();
     void hostileFixture_data();
     void hostileFixture();
     void hostileRefusal_data();
@@ -252,6 +253,23 @@ void EmfPlayerTest::textIsPlacedByItsAdvances()
     QVERIFY2(share(image, QRect(250, 300, 400, 100), kInk) == 0, "ink between the first H and the x");
     QVERIFY2(share(image, QRect(700, 320, 50, 60), kInk) > 0.02, "no x 600 units on");
     QVERIFY2(share(image, QRect(1000, 320, 50, 60), kInk) > 0.05, "no last H 900 units on");
+}
+
+// Text placed from the current position leaves it where its advances end, across and up.
+void EmfPlayerTest::verticalAdvancesRaiseTheCurrentPosition()
+{
+    constexpr std::uint32_t updateCurrentPositionOnBaseline = 0x01 | 0x18;
+    constexpr std::uint32_t advancePairs = 0x2000;
+    const QImage image = render(decoded(EmfWriter().font(1, -100, "DejaVu Sans").select(1)
+                                            .record(EmfWriter::EMR_SETBKMODE, {1})
+                                            .record(EmfWriter::EMR_SETTEXTALIGN, {updateCurrentPositionOnBaseline})
+                                            .moveTo({100, 600})
+                                            .text(QPoint(0, 0), "H", {300, 300}, advancePairs)
+                                            .text(QPoint(0, 0), "H").bytes()),
+                                kUnitSize);
+    QVERIFY2(share(image, QRect(100, 520, 60, 70), kInk) > 0.05, "no first H");
+    QVERIFY2(share(image, QRect(400, 220, 60, 70), kInk) > 0.05, "no second H 300 across and 300 up");
+    QVERIFY2(share(image, QRect(400, 520, 60, 70), kInk) == 0, "the second H stays on the first one's line");
 }
 
 // Each fixture draws a red rectangle before any damage; its middle must come out red.
