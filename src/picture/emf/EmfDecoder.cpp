@@ -47,7 +47,7 @@ void parsePlusRecords(ParsedEmf& emf, const DecodeLimits& limits, int depth)
 
 Result<Picture> decodeEmfAt(QByteArrayView bytes, const DecodeLimits& limits, double dpi, int depth)
 {
-    Result<ParsedEmf> parsed = parseEmf(bytes, limits.metafileBitmapPixels);
+    Result<ParsedEmf> parsed = parseEmf(bytes, limits);
     if (!parsed)
         return parsed.error();
     parsePlusRecords(parsed.value(), limits, depth);
