@@ -22,6 +22,8 @@ packages=(
   fonts-symbola                     # the characters of the Wingdings and Webdings symbol fonts
   desktop-file-utils appstream      # the install test validates the desktop entry and metainfo
   dbus-daemon libglib2.0-bin        # a session bus of a test's own (dbus-run-session) and gdbus to call it
+  xclip                             # the end-to-end test reads the clipboard back
+  ghostscript                       # the print test turns the printed PDF back into pixels
 )
 
 missing=()

@@ -11,6 +11,8 @@
 #include "viewer/PictureFile.h"
 #include "viewer/PictureProperties.h"
 #include "viewer/PictureReadout.h"
+#include "viewer/PrintPicture.h"
+#include "viewer/SavePicture.h"
 #include "viewer/WindowMenu.h"
 #include "viewer/Zoom.h"
 
@@ -101,6 +103,10 @@ void ViewerType::createFileMenu(QWidget* owner)
     FileEdit->setObjectName(QStringLiteral("FileEdit"));
     FileCopy = FileMain->addAction(QStringLiteral("&Copy"));
     FileCopy->setObjectName(QStringLiteral("FileCopy"));
+    FileSaveAs = FileMain->addAction(QStringLiteral("Save &As…"));
+    FileSaveAs->setObjectName(QStringLiteral("FileSaveAs"));
+    FilePrint = FileMain->addAction(QStringLiteral("&Print…"));
+    FilePrint->setObjectName(QStringLiteral("FilePrint"));
     FileProperties = FileMain->addAction(QStringLiteral("P&roperties…"));
     FileProperties->setObjectName(QStringLiteral("FileProperties"));
     FileSep = FileMain->addSeparator();
@@ -110,6 +116,8 @@ void ViewerType::createFileMenu(QWidget* owner)
     connect(FileOpen, &QAction::triggered, this, &ViewerType::FileOpen_Click);
     connect(FileEdit, &QAction::triggered, this, &ViewerType::FileEdit_Click);
     connect(FileCopy, &QAction::triggered, this, &ViewerType::FileCopy_Click);
+    connect(FileSaveAs, &QAction::triggered, this, &ViewerType::FileSaveAs_Click);
+    connect(FilePrint, &QAction::triggered, this, &ViewerType::FilePrint_Click);
     connect(FileProperties, &QAction::triggered, this, &ViewerType::FileProperties_Click);
     connect(FileExit, &QAction::triggered, this, &ViewerType::FileExit_Click);
 }
@@ -176,6 +184,8 @@ bool ViewerType::pictureKey(const QKeyEvent& key)
     case KeyCommand::NaturalSize: Image1->SetStretch(false); return true;
     case KeyCommand::FitToWindow: FitImage(*Image1, client_->ClientSize()); return true;
     case KeyCommand::Copy: FileCopy_Click(); return true;
+    case KeyCommand::SaveAs: FileSaveAs_Click(); return true;
+    case KeyCommand::Print: FilePrint_Click(); return true;
     case KeyCommand::NextPicture: emit StepRequested(1); return true;
     case KeyCommand::PreviousPicture: emit StepRequested(-1); return true;
     case KeyCommand::Properties: FileProperties_Click(); return true;
@@ -234,6 +244,10 @@ void ViewerType::FileEdit_Click() { EditWithPaint(*this); }
 void ViewerType::FileExit_Click() { EndProgram(); }
 
 void ViewerType::FileCopy_Click() { CopyPicture(*Image1); }
+
+void ViewerType::FileSaveAs_Click() { SaveAs(*Image1, client_); }
+
+void ViewerType::FilePrint_Click() { PrintShownPicture(*Image1, client_); }
 
 void ViewerType::FileProperties_Click() { ShowProperties(*Image1); }
 

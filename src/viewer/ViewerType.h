@@ -42,6 +42,8 @@ public:
     QPointer<QAction> FileOpen;
     QPointer<QAction> FileEdit;
     QPointer<QAction> FileCopy;
+    QPointer<QAction> FileSaveAs;
+    QPointer<QAction> FilePrint;
     QPointer<QAction> FileProperties;
     QPointer<QAction> FileSep;
     QPointer<QAction> FileExit;
@@ -53,6 +55,8 @@ public:
     void FileOpen_Click();
     void FileEdit_Click();
     void FileCopy_Click();
+    void FileSaveAs_Click();
+    void FilePrint_Click();
     void FileProperties_Click();
     // Ctrl+Page Down and Ctrl+Page Up: the icon's next or previous entry, at natural size.
     void StepEntry(int direction);

@@ -32,7 +32,7 @@ private slots:
         viewer.Show();
         QCOMPARE(viewer.window()->findChild<kestrel::ImageControl*>(QStringLiteral("Image1")), viewer.Image1.data());
         QCOMPARE(itemsOf(viewer.FileMain),
-                 (QStringList{"&Open", "&Edit [???]", "&Copy", "P&roperties…", "-", "E&xit"}));
+                 (QStringList{"&Open", "&Edit [???]", "&Copy", "Save &As…", "&Print…", "P&roperties…", "-", "E&xit"}));
         QCOMPARE(itemsOf(viewer.WindowMain).mid(0, 6), (QStringList{"&Cascade", "Tile &Horizontal", "Tile &Vertical",
                                                                     "&Arrange Icons", "&Minimize All", "C&lose All"}));
         QCOMPARE(viewer.WindowArrange[3]->objectName(), QStringLiteral("WindowArrange_3"));

@@ -2,6 +2,7 @@
 
 #include "picture/ByteReader.h"
 #include "picture/bmp/DibHeader.h"
+#include "picture/bmp/BmpProperties.h"
 #include "picture/bmp/DibPixels.h"
 
 namespace kestrel::picture {
@@ -69,6 +70,11 @@ Result<Picture> decodeBitmapPicture(QByteArrayView fileBytes, const DecodeLimits
     Result<QImage> image = decodeBitmapFile(fileBytes, limits, &facts);
     if (!image)
         return image.error();
+    // Printing at natural size goes by the stated resolution; Qt's default stands for none.
+    if (const QSize perMetre = statedPixelsPerMetre(fileBytes); !perMetre.isEmpty()) {
+        image.value().setDotsPerMeterX(perMetre.width());
+        image.value().setDotsPerMeterY(perMetre.height());
+    }
     Picture picture = Picture::fromImage(std::move(image).value());
     picture.setCutShort(facts.cutShort);
     picture.setStoredFormat({QString(), facts.bitsPerPixel});

@@ -27,25 +27,37 @@ QString headerName(std::uint32_t size)
     }
 }
 
+// The resolution a header of 40 bytes or more states; empty where it states none.
+QSize pixelsPerMetreOfDib(QByteArrayView dib)
+{
+    FieldReader fields(dib.first(std::min<qsizetype>(dib.size(), kResolutionOffset + 8)));
+    const std::uint32_t headerSize = fields.u32();
+    fields.skip(kResolutionOffset - 4);
+    const std::int32_t perMetreX = fields.i32();
+    const std::int32_t perMetreY = fields.i32();
+    if (!fields.ok() || headerSize < 40 || perMetreX <= 0 || perMetreY <= 0)
+        return {};
+    return QSize(perMetreX, perMetreY);
+}
+
 // The colour count, the resolution: fields only headers of 40 bytes or more have in full.
 QStringList tableAndResolution(QByteArrayView dib, std::uint32_t headerSize, int bitCount)
 {
-    FieldReader fields(dib.sliced(0, std::min<qsizetype>(dib.size(), headerSize)));
-    fields.skip(kResolutionOffset);
-    const std::int32_t perMetreX = fields.i32();
-    const std::int32_t perMetreY = fields.i32();
+    FieldReader fields(dib.first(std::min<qsizetype>(dib.size(), headerSize)));
+    fields.skip(kResolutionOffset + 8);
     const std::uint32_t colorsUsed = fields.u32();
     const bool complete = fields.ok() && headerSize >= 40;
     const qint64 implied = bitCount <= 8 ? qint64(1) << bitCount : 0;
     const qint64 colours = complete && colorsUsed != 0 ? qint64(colorsUsed) : implied;
     QStringList lines{QStringLiteral("Colours in the table: %1").arg(colours)};
-    if (complete && perMetreX > 0 && perMetreY > 0) {
-        lines << QStringLiteral("Resolution: %1 x %2 pixels per metre (%3 x %4 dpi)")
-                     .arg(perMetreX).arg(perMetreY)
-                     .arg(std::lround(perMetreX / kInchesPerMetre)).arg(std::lround(perMetreY / kInchesPerMetre));
-    } else {
+    const QSize perMetre = pixelsPerMetreOfDib(dib);
+    if (perMetre.isEmpty()) {
         lines << QStringLiteral("Resolution: not stated");
+        return lines;
     }
+    lines << QStringLiteral("Resolution: %1 x %2 pixels per metre (%3 x %4 dpi)")
+                 .arg(perMetre.width()).arg(perMetre.height())
+                 .arg(std::lround(perMetre.width() / kInchesPerMetre)).arg(std::lround(perMetre.height() / kInchesPerMetre));
     return lines;
 }
 
@@ -62,6 +74,13 @@ QStringList describeInfoHeader(QByteArrayView dib, std::optional<qint64> bitsOff
 }
 
 } // namespace
+
+QSize statedPixelsPerMetre(QByteArrayView fileBytes)
+{
+    if (isHeaderlessDib(fileBytes))
+        return pixelsPerMetreOfDib(fileBytes);
+    return pixelsPerMetreOfDib(fileBytes.sliced(std::min<qsizetype>(fileBytes.size(), kFileHeaderSize)));
+}
 
 QStringList describeBitmap(QByteArrayView fileBytes)
 {

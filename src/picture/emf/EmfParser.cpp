@@ -61,14 +61,17 @@ Result<EmfHeader> readHeader(QByteArrayView bytes)
     const std::uint32_t descriptionLength = fields.u32();
     const std::uint32_t descriptionOffset = fields.u32();
     fields.skip(4); // palette entries
-    const QSize device(fields.i32(), fields.i32());
-    QSizeF millimetres(fields.i32(), fields.i32());
+    const int deviceWidth = fields.i32();
+    const QSize device(deviceWidth, fields.i32());
+    const int millimetresWide = fields.i32();
+    QSizeF millimetres(millimetresWide, fields.i32());
     // The header's size counts a description that follows it; the later fields exist only
     // where the description does not take their place.
     const std::uint32_t fixedPart = descriptionLength > 0 ? std::min(size, descriptionOffset) : size;
     if (fixedPart >= kHeaderWithMicrometres) {
         fields.skip(12); // pixel format, OpenGL
-        const QSizeF micrometres(fields.i32(), fields.i32());
+        const int micrometresWide = fields.i32();
+        const QSizeF micrometres(micrometresWide, fields.i32());
         if (micrometres.width() > 0 && micrometres.height() > 0)
             millimetres = micrometres / 1000;
     }

@@ -199,7 +199,7 @@ private:
     QTransform textToDevice(const Text& text, const FontObject& font, double widthScale) const;
     double worldTurn() const;
     QPointF textStart(double width, const QFontMetricsF& metrics) const;
-    void advancePosition(const QTransform& textToDevice, double width);
+    void advancePosition(const QTransform& textToDevice, const TextLayout& layout);
     double breakExtra(const Text& text, const TextJustification& justification, double unit) const;
     std::vector<TextPiece> textPieces(const Text& text, const TextEncoding& encoding);
     TextLayout layOut(const Text& text, const ResolvedFont& font, const TextJustification& justification, double unit);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 #include <utility>
 
 namespace kestrel::picture::gdi {
@@ -151,12 +152,14 @@ QPointF Player::textStart(double width, const QFontMetricsF& metrics) const
     return QPointF(left, baseline);
 }
 
-// With the current position as reference, text leaves it at the end of the string.
-void Player::advancePosition(const QTransform& textToDevice, double width)
+// With the current position as reference, text leaves it at the end of the string, raised by
+// what the vertical advances raised it.
+void Player::advancePosition(const QTransform& textToDevice, const TextLayout& layout)
 {
     const int horizontal = state_.textAlign & HorizontalMask;
-    const double advance = horizontal == Center ? 0 : horizontal == Right ? -width : width;
-    state_.position = logicalToDevice_.inverted().map(textToDevice.map(QPointF(advance, 0)));
+    const double advance = horizontal == Center ? 0 : horizontal == Right ? -layout.width : layout.width;
+    const double rise = std::accumulate(layout.rises.begin(), layout.rises.end(), 0.0);
+    state_.position = logicalToDevice_.inverted().map(textToDevice.map(QPointF(advance, -rise)));
 }
 
 void Player::operator()(const Text& record)
@@ -193,7 +196,7 @@ void Player::operator()(const Text& record)
         painter_.restore();
     painterDirty_ = true; // transform and drawing mode are the text's now
     if (state_.textAlign & UpdateCp)
-        advancePosition(transform, layout.width);
+        advancePosition(transform, layout);
 }
 
 } // namespace kestrel::picture::gdi

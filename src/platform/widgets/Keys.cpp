@@ -21,6 +21,8 @@ constexpr KeyRow kNaturalSize{"`0`", "the natural size again"};
 constexpr KeyRow kFit{"`F`", "the largest size at which the whole picture fits the viewer; `+` and `-` go on from there"};
 constexpr KeyRow kStepping{"Ctrl + Tab / Ctrl + Shift + Tab", "the next / previous viewer, in the order they were opened"};
 constexpr KeyRow kCopy{"Ctrl + C", "Copy, as in the viewer's File menu"};
+constexpr KeyRow kSaveAs{"Ctrl + Shift + S", "Save As, as in the viewer's File menu"};
+constexpr KeyRow kPrint{"Ctrl + P", "Print, as in the viewer's File menu"};
 constexpr KeyRow kProperties{"Alt + Enter", "Properties, as in the viewer's File menu"};
 constexpr KeyRow kEntries{"Ctrl + Page Down / Ctrl + Page Up",
                           "an icon's or cursor's next / previous entry, in the file's own order (round from the last to the first), at its natural size"};
@@ -49,6 +51,8 @@ constexpr KeyBinding kBindings[] = {
     {KeyCommand::NextChild, Qt::Key_Tab, Qt::ControlModifier, kNone, &kStepping},
     {KeyCommand::PreviousChild, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, kNone, &kStepping},
     {KeyCommand::Copy, Qt::Key_C, Qt::ControlModifier, kNone, &kCopy},
+    {KeyCommand::SaveAs, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, kNone, &kSaveAs},
+    {KeyCommand::Print, Qt::Key_P, Qt::ControlModifier, kNone, &kPrint},
     {KeyCommand::Properties, Qt::Key_Return, Qt::AltModifier, kNone, &kProperties},
     {KeyCommand::Properties, Qt::Key_Enter, Qt::AltModifier, Qt::KeypadModifier, &kProperties},
     {KeyCommand::NextEntry, Qt::Key_PageDown, Qt::ControlModifier, Qt::KeypadModifier, &kEntries},

@@ -23,6 +23,8 @@ enum class KeyCommand {
     NextChild,
     PreviousChild,
     Copy,
+    SaveAs,
+    Print,
     Properties,
     NextEntry,
     PreviousEntry,

@@ -105,6 +105,7 @@ private slots:
     void deviceContext_data();
     void deviceContext();
     void textIsPlacedByItsAdvances();
+    void verticalAdvancesRaiseTheCurrentPosition();
     void gdiPlusCommentsAreNotDrawn();
     void hostileFixture_data();
     void hostileFixture();
@@ -194,6 +195,10 @@ void EmfPlayerTest::deviceContext_data()
     QTest::newRow("metric mode counts y upwards from the viewport origin") // 0.1 mm at 10 pixels a mm
         << red().record(W::EMR_SETMAPMODE, {2}).record(W::EMR_SETVIEWPORTORGEX, {0, 900})
                .rectangle(QRect(100, 100, 200, 200)).bytes() << QPoint(200, 700) << kRed;
+    // 10 pixels a millimetre across, 5 down: the frame is 1200 x 450 device pixels.
+    const auto oblong = [] { return EmfWriter(8, QSize(120, 90), QSize(1200, 450)).brush(1, kRed).select(1); };
+    QTest::newRow("oblong device pixels: inside") << oblong().rectangle(QRect(0, 0, 600, 225)).bytes() << QPoint(500, 400) << kRed;
+    QTest::newRow("oblong device pixels: below") << oblong().rectangle(QRect(0, 0, 600, 225)).bytes() << QPoint(500, 500) << kWhite;
     QTest::newRow("restored state brings the brush back")
         << red().record(W::EMR_SAVEDC, {}).brush(2, kBlue).select(2).record(W::EMR_RESTOREDC, {std::uint32_t(-1)})
                .rectangle(square).bytes() << inside << kRed;
@@ -264,6 +269,23 @@ void EmfPlayerTest::textIsPlacedByItsAdvances()
     QVERIFY2(share(image, QRect(250, 300, 400, 100), kInk) == 0, "ink between the first H and the x");
     QVERIFY2(share(image, QRect(700, 320, 50, 60), kInk) > 0.02, "no x 600 units on");
     QVERIFY2(share(image, QRect(1000, 320, 50, 60), kInk) > 0.05, "no last H 900 units on");
+}
+
+// Text placed from the current position leaves it where its advances end, across and up.
+void EmfPlayerTest::verticalAdvancesRaiseTheCurrentPosition()
+{
+    constexpr std::uint32_t updateCurrentPositionOnBaseline = 0x01 | 0x18;
+    constexpr std::uint32_t advancePairs = 0x2000;
+    const QImage image = render(decoded(EmfWriter().font(1, -100, "DejaVu Sans").select(1)
+                                            .record(EmfWriter::EMR_SETBKMODE, {1})
+                                            .record(EmfWriter::EMR_SETTEXTALIGN, {updateCurrentPositionOnBaseline})
+                                            .moveTo({100, 600})
+                                            .text(QPoint(0, 0), "H", {300, 300}, advancePairs)
+                                            .text(QPoint(0, 0), "H").bytes()),
+                                kUnitSize);
+    QVERIFY2(share(image, QRect(100, 520, 60, 70), kInk) > 0.05, "no first H");
+    QVERIFY2(share(image, QRect(400, 220, 60, 70), kInk) > 0.05, "no second H 300 across and 300 up");
+    QVERIFY2(share(image, QRect(400, 520, 60, 70), kInk) == 0, "the second H stays on the first one's line");
 }
 
 // Until their player exists GDI+ records draw nothing; a file of nothing else still opens.

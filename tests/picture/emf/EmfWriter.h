@@ -39,7 +39,11 @@ public:
     static constexpr std::uint32_t kNullBrush = kStock | 5;
     static constexpr std::uint32_t kNullPen = kStock | 8;
 
-    explicit EmfWriter(int handles = 8, QSize frameMm = QSize(120, 90)) : handles_(handles), frameMm_(frameMm) {}
+    // The reference device has `devicePixels` over the frame's millimetres: 10 a millimetre unless given.
+    explicit EmfWriter(int handles = 8, QSize frameMm = QSize(120, 90), QSize devicePixels = QSize())
+        : handles_(handles), frameMm_(frameMm), device_(devicePixels.isEmpty() ? frameMm * 10 : devicePixels)
+    {
+    }
 
     static std::uint32_t f(float value) { return std::bit_cast<std::uint32_t>(value); }
     static std::uint32_t colour(QRgb rgb) { return std::uint32_t(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16)); }
@@ -169,8 +173,8 @@ public:
                 put32(body, value);
         }
         QByteArray file;
-        const int width = frameMm_.width() * 10;
-        const int height = frameMm_.height() * 10;
+        const int width = device_.width();
+        const int height = device_.height();
         for (std::uint32_t value : {std::uint32_t(EMR_HEADER), 88u, 0u, 0u, std::uint32_t(width - 1), std::uint32_t(height - 1),
                                     0u, 0u, std::uint32_t(frameMm_.width() * 100), std::uint32_t(frameMm_.height() * 100),
                                     0x464D4520u, 0x10000u, std::uint32_t(88 + body.size()), std::uint32_t(count_ + 2)})
@@ -214,6 +218,7 @@ private:
 
     int handles_;
     QSize frameMm_;
+    QSize device_;
     QByteArray records_;
     int count_ = 0;
 };
