@@ -55,7 +55,8 @@ Error pngRefused(QByteArrayView stream, int code)
 
 class PngDecoder {
 public:
-    PngDecoder(QByteArrayView stream, qint64 maxPixels) : stream_(stream), maxPixels_(maxPixels) {}
+    PngDecoder(QByteArrayView stream, qint64 maxPixels, qint64 maxBytes)
+        : stream_(stream), maxPixels_(maxPixels), maxBytes_(maxBytes) {}
     PngDecoder(const PngDecoder&) = delete;
     PngDecoder& operator=(const PngDecoder&) = delete;
     ~PngDecoder() { spng_ctx_free(context_); }
@@ -68,6 +69,7 @@ private:
 
     QByteArrayView stream_;
     qint64 maxPixels_;
+    qint64 maxBytes_;
     spng_ctx* context_ = spng_ctx_new(0);
 };
 
@@ -107,7 +109,7 @@ Result<QImage> PngDecoder::decode()
     const std::optional<qint64> pixels = checkedMultiply(header.width, header.height);
     if (!pixels || *pixels > maxPixels_)
         return tooLarge(QStringLiteral("PNG"), header.width, header.height, maxPixels_);
-    if (!pictureMemoryFits(*pixels * 4))
+    if (*pixels * 4 > maxBytes_)
         return notEnoughMemory(header.width, header.height);
     const bool transparent = hasTransparency(header);
     // libspng writes bytes in R, G, B, A order: the layout of these two formats.
@@ -120,7 +122,7 @@ Result<QImage> PngDecoder::decode()
     return image;
 }
 
-Result<QImage> decodeWithQt(QByteArrayView stream, const char* format, qint64 maxPixels)
+Result<QImage> decodeWithQt(QByteArrayView stream, const char* format, qint64 maxPixels, qint64 maxBytes)
 {
     QByteArray bytes = QByteArray::fromRawData(stream.data(), stream.size());
     QBuffer buffer(&bytes);
@@ -133,7 +135,7 @@ Result<QImage> decodeWithQt(QByteArrayView stream, const char* format, qint64 ma
     const std::optional<qint64> pixels = checkedMultiply(size.width(), size.height());
     if (!pixels || *pixels > maxPixels)
         return tooLarge(name, size.width(), size.height(), maxPixels);
-    if (!pictureMemoryFits(*pixels * 4))
+    if (*pixels * 4 > maxBytes)
         return notEnoughMemory(size.width(), size.height());
     // Qt's own allocation limit is lower than ours: let ours decide alone, so that a stream
     // within it is not refused as "damaged".
@@ -146,11 +148,11 @@ Result<QImage> decodeWithQt(QByteArrayView stream, const char* format, qint64 ma
 
 } // namespace
 
-Result<QImage> decodeEmbeddedImage(QByteArrayView stream, const char* format, qint64 maxPixels)
+Result<QImage> decodeEmbeddedImage(QByteArrayView stream, const char* format, qint64 maxPixels, qint64 maxBytes)
 {
     if (qstrcmp(format, "png") == 0)
-        return PngDecoder(stream, maxPixels).decode();
-    return decodeWithQt(stream, format, maxPixels);
+        return PngDecoder(stream, maxPixels, maxBytes).decode();
+    return decodeWithQt(stream, format, maxPixels, maxBytes);
 }
 
 bool isPngStream(QByteArrayView bytes) { return bytes.startsWith("\x89PNG\r\n\x1a\n"); }

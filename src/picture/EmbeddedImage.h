@@ -10,9 +10,9 @@
 namespace kestrel::picture {
 
 // Decodes a PNG or JPEG stream held inside a bitmap or icon, refusing it before decoding when
-// its stated size passes `maxPixels`: PNG with libspng, which is made for untrusted input,
-// JPEG with Qt's reader. The result is paint-ready.
-Result<QImage> decodeEmbeddedImage(QByteArrayView stream, const char* format, qint64 maxPixels);
+// its stated size passes `maxPixels` or its pixels `maxBytes`: PNG with libspng, which is made
+// for untrusted input, JPEG with Qt's reader. The result is paint-ready.
+Result<QImage> decodeEmbeddedImage(QByteArrayView stream, const char* format, qint64 maxPixels, qint64 maxBytes);
 
 bool isPngStream(QByteArrayView bytes);
 

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <limits>
 
 namespace kestrel::picture {
 
@@ -11,6 +12,9 @@ namespace kestrel::picture {
 struct DecodeLimits {
     // No picture of more pixels than this is decoded: 268,435,456 pixels, 1 GiB at 32 bits.
     qint64 pixels = qint64(1) << 28;
+    // What the decoded pixels may take of memory. The loader gives what is left of the budget of
+    // the pictures open (PictureMemory.h); a decoder called alone is bounded by its pixels only.
+    qint64 memoryBytes = std::numeric_limits<qint64>::max();
     // No picture the decoders accept needs a file this large; reading stops well before memory does.
     qint64 fileBytes = qint64(1) << 30;
     // A directory may list thousands of entries; trying each that fails would let one file keep

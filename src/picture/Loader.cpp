@@ -5,6 +5,7 @@
 #include "picture/PictureMemory.h"
 #include "picture/ico/IcoDecoder.h"
 
+#include <algorithm>
 #include <new>
 
 namespace kestrel::picture {
@@ -65,17 +66,26 @@ Result<Picture> decodeBytes(QByteArrayView bytes, const QString& fileName, const
     return named(format->decode(bytes, limits, metafileDpi), *format);
 }
 
+// The decoders are given what is left of the pictures' memory budget, so that nothing they
+// decode can pass it; what they decode depends on their arguments alone.
+DecodeLimits withinMemoryBudget(DecodeLimits limits)
+{
+    limits.memoryBytes = std::min(limits.memoryBytes, pictureMemoryLeft());
+    return limits;
+}
+
 } // namespace
 
 Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, const DecodeLimits& limits,
                               double metafileDpi)
 {
-    return reportingExhaustion([&] { return decodeBytes(bytes, fileName, limits, metafileDpi); });
+    return reportingExhaustion([&] { return decodeBytes(bytes, fileName, withinMemoryBudget(limits), metafileDpi); });
 }
 
 namespace {
 
-// Reads the file and decodes its bytes with `decode`; the picture takes its share of the budget.
+// Reads the file and decodes its bytes with `decode`, within what is left of the budget; the
+// picture then takes its share of it.
 template <typename Decode>
 Result<Picture> loadDecoded(const QString& path, const DecodeLimits& limits, Decode decode)
 {
@@ -83,7 +93,7 @@ Result<Picture> loadDecoded(const QString& path, const DecodeLimits& limits, Dec
         const Result<FileBytes> bytes = readPictureFile(path, limits.fileBytes);
         if (!bytes)
             return bytes.error();
-        Result<Picture> picture = decode(bytes.value().view());
+        Result<Picture> picture = decode(bytes.value().view(), withinMemoryBudget(limits));
         if (!picture)
             return picture;
         return heldInMemory(std::move(picture).value());
@@ -96,12 +106,16 @@ Result<Picture> loadPicture(const QString& path, const DecodeLimits& limits, dou
 {
     if (path.isEmpty())
         return Error::fromNumber(ErrFileNotFound);
-    return loadDecoded(path, limits, [&](QByteArrayView bytes) { return decodeBytes(bytes, path, limits, metafileDpi); });
+    return loadDecoded(path, limits, [&](QByteArrayView bytes, const DecodeLimits& bounded) {
+        return decodeBytes(bytes, path, bounded, metafileDpi);
+    });
 }
 
 Result<Picture> loadPictureEntry(const QString& path, int entry, const DecodeLimits& limits)
 {
-    return loadDecoded(path, limits, [&](QByteArrayView bytes) { return decodeChosenEntry(bytes, entry, limits); });
+    return loadDecoded(path, limits, [&](QByteArrayView bytes, const DecodeLimits& bounded) {
+        return decodeChosenEntry(bytes, entry, bounded);
+    });
 }
 
 QStringList describePicture(QByteArrayView bytes, const QString& fileName)

@@ -44,11 +44,11 @@ void setPictureMemoryBudget(qint64 bytes) { testBudget = bytes; }
 
 qint64 pictureMemoryHeld() { return heldBytes; }
 
-bool pictureMemoryFits(qint64 bytes) { return bytes <= pictureMemoryBudget() - pictureMemoryHeld(); }
+qint64 pictureMemoryLeft() { return pictureMemoryBudget() - pictureMemoryHeld(); }
 
 std::shared_ptr<const PictureMemoryHold> holdPictureMemory(qint64 bytes)
 {
-    if (!pictureMemoryFits(bytes))
+    if (bytes > pictureMemoryLeft())
         return nullptr;
     return std::make_shared<const PictureMemoryHold>(bytes);
 }

@@ -9,8 +9,9 @@
 namespace kestrel::picture {
 
 // The memory the decoded pictures hold together, kept within a share of the machine's, so that
-// no number of files, each within the picture limit, can fill it. The decoders look before they
-// allocate; the loader holds what a picture it hands out takes, until its last copy goes.
+// no number of files, each within the picture limit, can fill it. The loader gives the decoders
+// what is left of it in their limits, and they look before they allocate; it holds what a picture
+// it hands out takes, until its last copy goes.
 
 // What one picture takes of the budget; destroying it gives that back.
 class PictureMemoryHold;
@@ -21,8 +22,8 @@ qint64 pictureMemoryBudget();
 void setPictureMemoryBudget(qint64 bytes);
 // What the pictures that are open hold now.
 qint64 pictureMemoryHeld();
-// Whether a picture of that many bytes more would stay within the budget.
-bool pictureMemoryFits(qint64 bytes);
+// What is left of the budget.
+qint64 pictureMemoryLeft();
 // Takes that many bytes of the budget until the last copy of the hold goes; null when they
 // would pass it.
 std::shared_ptr<const PictureMemoryHold> holdPictureMemory(qint64 bytes);

@@ -2,6 +2,7 @@
 // taken from the bytes rather than the name, and kestrel-render as scripts use it.
 #include "BitmapWriter.h"
 #include "picture/Loader.h"
+#include "picture/bmp/BmpDecoder.h"
 #include "picture/PictureMemory.h"
 
 #include <QDirIterator>
@@ -158,6 +159,21 @@ private slots:
         QCOMPARE(pictureMemoryHeld(), 0);
     }
 
+    // A decoder is bounded by the memory its limits give it, not by what the open pictures hold;
+    // the loader gives it what is left of the budget.
+    void aDecoderTakesItsMemoryFromItsLimits()
+    {
+        const QByteArray bitmap = bmpFile({100, 100, 24, 0, {}, {}, 0, QByteArray(100 * 300, '\x40')});
+        const Result<QImage> refused = decodeBmp(bitmap, DecodeLimits{.memoryBytes = 100 * 100 * 4 - 1});
+        QVERIFY(!refused);
+        QCOMPARE(refused.error().number, int(ErrOutOfMemory));
+        setPictureMemoryBudget(1);
+        QVERIFY(decodeBmp(bitmap, DecodeLimits{}));
+        const Result<Picture> loaded = decodePicture(bitmap, QStringLiteral("a.bmp"), DecodeLimits{}, 96);
+        QVERIFY(!loaded);
+        QCOMPARE(loaded.error().number, int(ErrOutOfMemory));
+    }
+
     void unreadableFileIsError70()
     {
         if (::geteuid() == 0)
@@ -202,7 +218,8 @@ private slots:
 
     // A large file is read into memory of its own, never mapped: the viewer reloads files that
     // other programs are rewriting, and a mapped file truncated under the reader would kill it.
-    // Every load while another thread cuts and rewrites the file gives a picture or an error.
+    // Every load while another thread cuts and rewrites the file gives a picture or an error,
+    // and the process lives on to read the file whole once it is whole again.
     void aLargeFileRewrittenWhileItLoadsGivesAPictureOrAnError()
     {
         const QString path = folder_.filePath("rewritten.bmp");
@@ -227,12 +244,14 @@ private slots:
             }
             ::close(fd);
         });
-        int pictures = 0;
         for (int load = 0; load < 40; ++load)
-            pictures += bool(loadPicture(path, DecodeLimits{}, 96));
+            (void)loadPicture(path, DecodeLimits{}, 96); // a picture, maybe cut short, or an error
         done = true;
         rewriter.join();
-        QVERIFY(pictures > 0);
+        writeFile(path, bytes);
+        const Result<Picture> again = loadPicture(path, DecodeLimits{}, 96);
+        QVERIFY(again);
+        QCOMPARE(again->image(), fromMemory->image());
     }
 
     // A viewer reloading a file that is still being written waits for a picture that is whole.

@@ -5,8 +5,10 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -109,6 +111,24 @@ private slots:
         }
         writeFile(path, bitmapBytes({40, 30}, Qt::black));
         QTRY_COMPARE_WITH_TIMEOUT(shownColour(), QColor(Qt::black), 1000);
+    }
+
+    // A writer that never pauses for long (here every 50 ms for 3 s, the colour changing half
+    // way) still has its file shown again while it goes on.
+    void aFileThatKeepsChangingIsShownWhileItChanges()
+    {
+        QSet<QRgb> shownWhileWriting;
+        QElapsedTimer writing;
+        writing.start();
+        while (writing.elapsed() < 3000) {
+            const QColor colour = writing.elapsed() < 1500 ? QColor(Qt::blue) : QColor(Qt::green);
+            writeFile(path, bitmapBytes({40, 30}, colour));
+            QTest::qWait(50);
+            shownWhileWriting.insert(shownColour().rgb());
+        }
+        QVERIFY(shownWhileWriting.contains(QColor(Qt::blue).rgb()));
+        QVERIFY(shownWhileWriting.contains(QColor(Qt::green).rgb()));
+        QVERIFY(messages().empty());
     }
 
     // Truncated, then written in two steps with a pause between them.

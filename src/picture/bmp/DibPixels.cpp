@@ -38,9 +38,9 @@ Status checkDimensions(const DibHeader& header, qint64 maxPixels)
     return {};
 }
 
-Result<QImage> allocate(const DibHeader& header, QImage::Format format)
+Result<QImage> allocate(const DibHeader& header, QImage::Format format, const DecodeLimits& limits)
 {
-    if (!pictureMemoryFits(qint64(header.width) * header.height * 4))
+    if (qint64(header.width) * header.height * 4 > limits.memoryBytes)
         return notEnoughMemory(header.width, header.height);
     QImage image = allocateImage(int(header.width), int(header.height), format);
     if (image.isNull())
@@ -212,10 +212,10 @@ bool anyAlphaSet(const DibHeader& header, StoredRows rows)
     return false;
 }
 
-Result<QImage> decodeUncompressed(const DibHeader& header, int requestedBands, bool* cutShort)
+Result<QImage> decodeUncompressed(const DibHeader& header, const DecodeLimits& limits, bool* cutShort)
 {
     // A width within the pixel limit always has a row size; checked here, where it is relied on.
-    const std::optional<StoredRows> rows = storedRows(header, requestedBands);
+    const std::optional<StoredRows> rows = storedRows(header, limits.decodeBands);
     if (!rows)
         return Error::withText(ErrPictureTooLarge, QStringLiteral("a row of %1 pixels is too long").arg(header.width));
     if (rows->count == 0)
@@ -224,19 +224,20 @@ Result<QImage> decodeUncompressed(const DibHeader& header, int requestedBands, b
     const bool rowsMissing = rows->count < header.height;
     if (cutShort)
         *cutShort = rowsMissing;
-    Result<QImage> image = allocate(header, alpha || rowsMissing ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    Result<QImage> image = allocate(header, alpha || rowsMissing ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32,
+                                    limits);
     if (image)
         decodeUncompressedRows(header, image.value(), *rows, alpha);
     return image;
 }
 
-Result<QImage> decodeRleImage(const DibHeader& header, int requestedBands, bool* cutShort)
+Result<QImage> decodeRleImage(const DibHeader& header, const DecodeLimits& limits, bool* cutShort)
 {
-    Result<QImage> image = allocate(header, QImage::Format_ARGB32_Premultiplied);
+    Result<QImage> image = allocate(header, QImage::Format_ARGB32_Premultiplied, limits);
     if (!image)
         return image;
     PixelCanvas canvas(image.value(), header.topDown);
-    const RowBands bands(header.height, header.width * header.height, requestedBands);
+    const RowBands bands(header.height, header.width * header.height, limits.decodeBands);
     const Result<RleOutcome> outcome = decodeRle(header, canvas, bands);
     if (!outcome)
         return outcome.error();
@@ -266,8 +267,8 @@ bool hasVisibleAlpha(const DibHeader& header)
 Result<QImage> decodeDibPixels(const DibHeader& header, const DecodeLimits& limits, bool* cutShort)
 {
     switch (header.compression) {
-    case DibCompression::Jpeg: return decodeEmbeddedImage(embeddedStream(header), "jpeg", limits.pixels);
-    case DibCompression::Png: return decodeEmbeddedImage(embeddedStream(header), "png", limits.pixels);
+    case DibCompression::Jpeg: return decodeEmbeddedImage(embeddedStream(header), "jpeg", limits.pixels, limits.memoryBytes);
+    case DibCompression::Png: return decodeEmbeddedImage(embeddedStream(header), "png", limits.pixels, limits.memoryBytes);
     case DibCompression::Huffman1D:
         return Error::withText(ErrInvalidPicture, QStringLiteral("Huffman-compressed bitmaps are not supported"));
     default: break;
@@ -275,8 +276,8 @@ Result<QImage> decodeDibPixels(const DibHeader& header, const DecodeLimits& limi
     if (Status status = checkDimensions(header, limits.pixels); !status)
         return status.error();
     if (isRle(header.compression))
-        return decodeRleImage(header, limits.decodeBands, cutShort);
-    return decodeUncompressed(header, limits.decodeBands, cutShort);
+        return decodeRleImage(header, limits, cutShort);
+    return decodeUncompressed(header, limits, cutShort);
 }
 
 } // namespace kestrel::picture

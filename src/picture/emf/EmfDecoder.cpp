@@ -28,7 +28,7 @@ private:
 
 Result<Picture> decodeEmf(QByteArrayView bytes, const DecodeLimits& limits, double dpi)
 {
-    Result<ParsedEmf> parsed = parseEmf(bytes, limits.metafileBitmapPixels);
+    Result<ParsedEmf> parsed = parseEmf(bytes, limits);
     if (!parsed)
         return parsed.error();
     if (!parsed->damage.isEmpty() && parsed->drawingRecords == 0 && parsed->plusComments == 0)

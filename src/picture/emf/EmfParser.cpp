@@ -123,9 +123,9 @@ QString recordDamage(qsizetype offset, std::uint32_t type, std::uint32_t size, q
     return {};
 }
 
-void walkRecords(QByteArrayView bytes, qsizetype start, ParsedEmf& emf, qint64 bitmapPixels)
+void walkRecords(QByteArrayView bytes, qsizetype start, ParsedEmf& emf, const DecodeLimits& limits)
 {
-    BitmapBudget budget(bitmapPixels);
+    BitmapBudget budget(limits);
     ByteReader reader(bytes);
     reader.seek(start);
     for (int count = 0; reader.remaining() >= 8; ++count) {
@@ -154,7 +154,7 @@ bool hasEmfSignature(QByteArrayView bytes)
     return type == EMR_HEADER && fields.u32() == kSignature && fields.ok();
 }
 
-Result<ParsedEmf> parseEmf(QByteArrayView bytes, qint64 bitmapPixels)
+Result<ParsedEmf> parseEmf(QByteArrayView bytes, const DecodeLimits& limits)
 {
     Result<EmfHeader> header = readHeader(bytes);
     if (!header)
@@ -162,7 +162,7 @@ Result<ParsedEmf> parseEmf(QByteArrayView bytes, qint64 bitmapPixels)
     ParsedEmf emf;
     emf.header = header.value();
     emf.walkedRecords = 1; // the header
-    walkRecords(bytes, qsizetype(Fields(bytes.sliced(4)).u32()), emf, bitmapPixels);
+    walkRecords(bytes, qsizetype(Fields(bytes.sliced(4)).u32()), emf, limits);
     return emf;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Error.h"
+#include "picture/Limits.h"
 #include "picture/emf/EmfRecords.h"
 
 #include <QByteArrayView>
@@ -12,7 +13,8 @@ bool hasEmfSignature(QByteArrayView bytes);
 
 // Checks the header and walks the records by their own sizes up to the end record, the end of
 // the file or the first record that cannot be walked over. Refuses only bytes whose header is
-// no enhanced metafile's. The bitmaps the records carry share `bitmapPixels` between them.
-Result<ParsedEmf> parseEmf(QByteArrayView bytes, qint64 bitmapPixels);
+// no enhanced metafile's. The bitmaps the records carry share the limits' metafile bitmap pixels,
+// each within the memory the limits give.
+Result<ParsedEmf> parseEmf(QByteArrayView bytes, const DecodeLimits& limits);
 
 } // namespace kestrel::picture::emf

@@ -26,7 +26,7 @@ QString deviceLine(const EmfHeader& header)
 
 QStringList describeEmf(QByteArrayView fileBytes)
 {
-    const Result<ParsedEmf> parsed = parseEmf(fileBytes, DecodeLimits{}.metafileBitmapPixels);
+    const Result<ParsedEmf> parsed = parseEmf(fileBytes, DecodeLimits{});
     if (!parsed)
         return {QStringLiteral("Kind: enhanced metafile"), QStringLiteral("Header: %1").arg(parsed.error().text)};
     QStringList lines{QStringLiteral("Kind: enhanced metafile"), frameLine(parsed->header), deviceLine(parsed->header),

@@ -54,7 +54,7 @@ std::optional<DecodedDib> decodeRecordDib(QByteArrayView dib, BitmapBudget& budg
 {
     if (budget.remaining() <= 0 || !startsWithDibHeader(dib))
         return std::nullopt;
-    Result<QImage> image = decodeDib(dib, DecodeLimits{.pixels = budget.remaining()});
+    Result<QImage> image = decodeDib(dib, DecodeLimits{.pixels = budget.remaining(), .memoryBytes = budget.memoryBytes()});
     if (!image || image.value().isNull())
         return std::nullopt;
     budget.spend(qint64(image.value().width()) * image.value().height());

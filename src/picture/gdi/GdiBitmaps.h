@@ -1,5 +1,7 @@
 #pragma once
 
+#include "picture/Limits.h"
+
 #include <QByteArrayView>
 #include <QImage>
 
@@ -12,12 +14,16 @@ namespace kestrel::picture::gdi {
 // highly compressed bitmaps cannot make the player hold gigabytes.
 class BitmapBudget {
 public:
-    explicit BitmapBudget(qint64 pixels) : remaining_(pixels) {}
+    explicit BitmapBudget(const DecodeLimits& limits)
+        : remaining_(limits.metafileBitmapPixels), memoryBytes_(limits.memoryBytes) {}
     qint64 remaining() const { return remaining_; }
+    // What one bitmap's pixels may take of memory.
+    qint64 memoryBytes() const { return memoryBytes_; }
     void spend(qint64 pixels) { remaining_ -= pixels; }
 
 private:
     qint64 remaining_;
+    qint64 memoryBytes_;
 };
 
 struct DecodedDib {

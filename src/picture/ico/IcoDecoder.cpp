@@ -77,7 +77,7 @@ Result<QImage> decodeEntryImage(QByteArrayView data, QSize directorySize, const 
     if (!isPngStream(data))
         return decodeIconDib(data, directorySize, limits, &facts);
     facts.bitsPerPixel = readPngHeader(data).value_or(PngHeader{}).bitsPerPixel;
-    return decodeEmbeddedImage(data, "png", limits.pixels);
+    return decodeEmbeddedImage(data, "png", limits.pixels, limits.memoryBytes);
 }
 
 bool hasDirectoryType(QByteArrayView fileBytes, std::uint16_t wanted)

@@ -93,7 +93,7 @@ std::optional<PlaybackFrame> plainFrame(const ParsedMetafile& metafile)
 
 Result<Picture> decodeWmf(QByteArrayView bytes, const DecodeLimits& limits, double dpi)
 {
-    Result<ParsedMetafile> parsed = parseWmf(bytes, limits.metafileBitmapPixels);
+    Result<ParsedMetafile> parsed = parseWmf(bytes, limits);
     if (!parsed)
         return parsed.error();
     if (parsed->drawingRecords == 0 && !parsed->damage.isEmpty())

@@ -657,9 +657,9 @@ Status readMetaHeader(ByteReader& reader, ParsedMetafile& metafile)
     return {};
 }
 
-void walkRecords(ByteReader& reader, ParsedMetafile& metafile, qint64 bitmapPixels)
+void walkRecords(ByteReader& reader, ParsedMetafile& metafile, const DecodeLimits& limits)
 {
-    BitmapBudget budget(bitmapPixels);
+    BitmapBudget budget(limits);
     while (reader.remaining() >= kRecordHeaderBytes) {
         const qsizetype offset = reader.position();
         const std::uint32_t words = reader.u32().value_or(0);
@@ -685,14 +685,14 @@ void walkRecords(ByteReader& reader, ParsedMetafile& metafile, qint64 bitmapPixe
 
 } // namespace
 
-Result<ParsedMetafile> parseWmf(QByteArrayView bytes, qint64 bitmapPixels)
+Result<ParsedMetafile> parseWmf(QByteArrayView bytes, const DecodeLimits& limits)
 {
     ByteReader reader(bytes);
     ParsedMetafile metafile;
     metafile.placeable = readPlaceable(reader);
     if (Status header = readMetaHeader(reader, metafile); !header)
         return header.error();
-    walkRecords(reader, metafile, bitmapPixels);
+    walkRecords(reader, metafile, limits);
     return metafile;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Error.h"
+#include "picture/Limits.h"
 #include "picture/gdi/GdiRecords.h"
 
 #include <QByteArrayView>
@@ -36,7 +37,8 @@ struct ParsedMetafile {
 
 // Checks the headers and walks the records by their own sizes up to the end record, the end of
 // the file or the first record that cannot be walked over. Refuses only bytes that are no
-// metafile at all. The bitmaps the records carry share `bitmapPixels` between them.
-Result<ParsedMetafile> parseWmf(QByteArrayView bytes, qint64 bitmapPixels);
+// metafile at all. The bitmaps the records carry share the limits' metafile bitmap pixels, each
+// within the memory the limits give.
+Result<ParsedMetafile> parseWmf(QByteArrayView bytes, const DecodeLimits& limits);
 
 } // namespace kestrel::picture::wmf

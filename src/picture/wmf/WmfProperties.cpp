@@ -62,7 +62,7 @@ QString listed(const QStringList& items)
 
 QStringList describeWmf(QByteArrayView fileBytes)
 {
-    const Result<ParsedMetafile> parsed = parseWmf(fileBytes, DecodeLimits{}.metafileBitmapPixels);
+    const Result<ParsedMetafile> parsed = parseWmf(fileBytes, DecodeLimits{});
     if (!parsed)
         return {QStringLiteral("Kind: metafile"), QStringLiteral("Header: %1").arg(parsed.error().text)};
     QStringList lines{QStringLiteral("Kind: Windows metafile%1").arg(parsed->placeable ? QStringLiteral(", placeable") : QString()),

@@ -12,6 +12,9 @@ namespace {
 // Long enough to let a program finish a save written in a few steps, short enough to show the
 // new picture well within a second.
 constexpr int kQuietMilliseconds = 150;
+// A file that never stays quiet (a capture, a slow writer flushing often) is still read this
+// often while its changes go on.
+constexpr int kLongestWaitMilliseconds = 1000;
 
 QString directoryOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
@@ -113,7 +116,10 @@ FileWatch::FileWatch(QObject* parent) : QObject(parent)
 {
     quiet_.setSingleShot(true);
     quiet_.setInterval(kQuietMilliseconds);
-    connect(&quiet_, &QTimer::timeout, this, &FileWatch::changed);
+    longest_.setSingleShot(true);
+    longest_.setInterval(kLongestWaitMilliseconds);
+    connect(&quiet_, &QTimer::timeout, this, &FileWatch::report);
+    connect(&longest_, &QTimer::timeout, this, &FileWatch::report);
 }
 
 FileWatch::~FileWatch() { stop(); }
@@ -130,6 +136,7 @@ void FileWatch::watch(const QString& path)
 void FileWatch::stop()
 {
     quiet_.stop();
+    longest_.stop();
     if (path_.isEmpty())
         return;
     WatchHub::instance().remove(this, path_);
@@ -138,6 +145,20 @@ void FileWatch::stop()
 
 QStringList FileWatch::watchedPaths() { return WatchHub::instance().watchedPaths(); }
 
-void FileWatch::noticeChange() { quiet_.start(); }
+// Each change restarts the wait for quiet; the first of a run of changes also sets the latest
+// moment at which the file is read whatever follows.
+void FileWatch::noticeChange()
+{
+    quiet_.start();
+    if (!longest_.isActive())
+        longest_.start();
+}
+
+void FileWatch::report()
+{
+    quiet_.stop();
+    longest_.stop();
+    emit changed();
+}
 
 } // namespace kestrel

@@ -120,13 +120,13 @@ Result<ImageObject> compressedBitmap(QByteArrayView stream, ObjectContext& conte
     const qint64 budget = context.budget.remaining();
     Result<QImage> image = Error::withText(ErrCorruptPicture, QStringLiteral("an embedded picture's format is not known"));
     if (stream.startsWith("\x89PNG"))
-        image = decodeEmbeddedImage(stream, "png", budget);
+        image = decodeEmbeddedImage(stream, "png", budget, context.limits.memoryBytes);
     else if (stream.startsWith("\xFF\xD8"))
-        image = decodeEmbeddedImage(stream, "jpeg", budget);
+        image = decodeEmbeddedImage(stream, "jpeg", budget, context.limits.memoryBytes);
     else if (stream.startsWith("GIF8"))
-        image = decodeEmbeddedImage(stream, "gif", budget);
+        image = decodeEmbeddedImage(stream, "gif", budget, context.limits.memoryBytes);
     else if (stream.startsWith("BM"))
-        image = decodeBmp(stream, DecodeLimits{.pixels = budget});
+        image = decodeBmp(stream, DecodeLimits{.pixels = budget, .memoryBytes = context.limits.memoryBytes});
     if (!image)
         return image.error();
     return held(std::move(image).value(), context);

@@ -37,7 +37,7 @@ std::optional<QByteArrayView> commentRecords(QByteArrayView commentData)
 }
 
 Parser::Parser(const DecodeLimits& limits, NestedMetafileDecoder nestedMetafile)
-    : limits_(limits), nestedMetafile_(std::move(nestedMetafile)), budget_(limits.metafileBitmapPixels)
+    : limits_(limits), nestedMetafile_(std::move(nestedMetafile)), budget_(limits)
 {
 }
 
