@@ -51,6 +51,9 @@ for name in "${names[@]}"; do
     work="$scratch/$name"
     artifacts="$build/artifacts/$name"
     mkdir -p "$work" "$artifacts"
+    # The inputs kept as fixtures (crashes once found, hostile rows) seed it too.
+    fixtures="$root/tests/data/picture/fuzz-$name"
+    [[ -d "$fixtures" ]] && cp -R "$fixtures"/. "$work"/
     if [[ -d "$seeds" ]]; then
         cp -R "$seeds"/. "$work"/
     else

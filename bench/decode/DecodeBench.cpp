@@ -264,7 +264,7 @@ int main(int argc, char** argv)
         ratios.push_back({input.name + ": ours / huge-page floor", input.name + "/ours", input.name + "/huge-page floor", 0.6});
     }
     // Just above the size from which threads decode: starting them must already pay.
-    for (const Input& input : bitmapInputs(1024, 1024)) {
+    for (const Input& input : bitmapInputs(2048, 2048)) {
         if (input.name.starts_with("24-bit") || input.name.starts_with("RLE8") || input.name.starts_with("1-bit")) {
             registerInput(input);
             ratios.push_back({input.name + ": ours / one core", input.name + "/ours", input.name + "/ours on one core", 1.0});

@@ -29,7 +29,7 @@ def rate(converter, files, fmt, jobs):
 
 
 def main():
-    build = Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "build"
+    build = Path(sys.argv[1]).resolve() if len(sys.argv) > 1 else ROOT / "build"
     corpus = Path(sys.argv[2]) if len(sys.argv) > 2 else ROOT.parent / "shared" / "corpus"
     fmt = sys.argv[3] if len(sys.argv) > 3 else "png"
     copies = int(sys.argv[4]) if len(sys.argv) > 4 else 4

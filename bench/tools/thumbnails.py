@@ -45,7 +45,7 @@ def summary(name, seconds):
 
 
 def main():
-    build = Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "build"
+    build = Path(sys.argv[1]).resolve() if len(sys.argv) > 1 else ROOT / "build"
     corpus = Path(sys.argv[2]) if len(sys.argv) > 2 else ROOT.parent / "shared" / "corpus"
     size = sys.argv[3] if len(sys.argv) > 3 else "256"
     rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 5

@@ -4,8 +4,10 @@
 #include "platform/system/PathRules.h"
 #include "platform/widgets/ImageControl.h"
 
+#include <QAbstractFileIconProvider>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMimeDatabase>
 
 using kestrel::picture::ExportFormat;
 
@@ -41,6 +43,23 @@ ExportFormat formatOfFilter(const QString& filter)
     return ExportFormat::Png;
 }
 
+// Names and icons from the file's name and kind alone. Qt's default reads the first bytes of
+// every file the dialog lists, and a named pipe or a device there never answers: the dialog,
+// and the program with it, would hang.
+class NameOnlyIconProvider : public QAbstractFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override
+    {
+        return QAbstractFileIconProvider::icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return QStringLiteral("Folder");
+        return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+    }
+};
+
 // Qt's own dialog, the same on every desktop; the extension follows the chosen type.
 QFileDialog* saveDialog(const kestrel::ImageControl& image, QWidget* parent)
 {
@@ -48,6 +67,8 @@ QFileDialog* saveDialog(const kestrel::ImageControl& image, QWidget* parent)
     auto* dialog = new QFileDialog(parent, QStringLiteral("Save As"), shown.absolutePath());
     dialog->setObjectName(QStringLiteral("SaveAsDialog"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
+    static NameOnlyIconProvider nameOnly;
+    dialog->setIconProvider(&nameOnly);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setNameFilters(filtersFor(image.Picture()));
     dialog->setDefaultSuffix(QStringLiteral("png"));

@@ -4,6 +4,7 @@
 #include "picture/Picture.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QString>
 
@@ -31,6 +32,26 @@ inline double share(const QImage& image, const QRect& area, QRgb colour)
         for (int x = area.left(); x <= area.right(); ++x)
             matching += near(image.pixel(x, y), colour) ? 1 : 0;
     return double(matching) / (area.width() * area.height());
+}
+
+// Mean difference, 0-255 a channel, of two pictures of one size within `area` (all of them by
+// default), the reference laid over white.
+inline double meanDifference(const QImage& ours, const QImage& reference, QRect area = {})
+{
+    QImage theirs(reference.size(), QImage::Format_RGB32);
+    theirs.fill(Qt::white);
+    QPainter(&theirs).drawImage(0, 0, reference);
+    if (area.isNull())
+        area = ours.rect();
+    double total = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb a = ours.pixel(x, y);
+            const QRgb b = theirs.pixel(x, y);
+            total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    }
+    return total / (3.0 * area.width() * area.height());
 }
 
 // A corpus file decoded under the tiny limits is refused as too large, never for want of

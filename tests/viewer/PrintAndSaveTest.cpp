@@ -5,6 +5,7 @@
 #include "viewer/ViewerType.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -220,16 +221,29 @@ private slots:
     void aSaveThatFailsSaysWhyAndLeavesNoFile()
     {
         ViewerType& viewer = ViewerRegistry::ViewerAt(openImage(redBitmap()));
-        whenShown<QFileDialog>([](QFileDialog& dialog) {
-            dialog.selectFile(QStringLiteral("/proc/kestrel-cannot-be-here.png"));
+        const QString gone = folder_.filePath(QStringLiteral("gone"));
+        QVERIFY(QDir().mkpath(gone));
+        // The folder goes between the dialog and the writing, as an unplugged stick's would.
+        whenShown<QFileDialog>([&](QFileDialog& dialog) {
+            connect(&dialog, &QFileDialog::fileSelected, [&] { QDir(gone).removeRecursively(); });
+            dialog.selectFile(gone + QStringLiteral("/lost.png"));
             static_cast<QDialog&>(dialog).accept();
         });
         viewer.FileSaveAs->trigger();
         QCOMPARE(messages().size(), std::size_t(1));
-        QVERIFY2(messages()[0].text.startsWith(QStringLiteral("Error 75 saving kestrel-cannot-be-here.png: ")),
-                 qPrintable(messages()[0].text));
+        QCOMPARE(messages()[0].text, QStringLiteral("Error 76 saving lost.png: Path not found"));
         QCOMPARE(messages()[0].style, 48);
-        QVERIFY(!QFile::exists(QStringLiteral("/proc/kestrel-cannot-be-here.png")));
+        QVERIFY(!QFileInfo::exists(gone));
+    }
+
+    void aFolderOfFilesThatNeverAnswerDoesNotHangTheDialog()
+    {
+        // /proc/kmsg, for one, is a file whose read waits for the kernel's next message.
+        ViewerType& viewer = ViewerRegistry::ViewerAt(openImage(redBitmap(), QStringLiteral("/proc/red.bmp")));
+        // Long enough for the dialog to list the folder and name each file's type.
+        whenShown<QFileDialog>([](QFileDialog& dialog) { QTimer::singleShot(1000, &dialog, &QFileDialog::reject); });
+        viewer.FileSaveAs->trigger();
+        QVERIFY(messages().empty());
     }
 };
 

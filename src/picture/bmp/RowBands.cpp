@@ -9,9 +9,11 @@ namespace kestrel::picture {
 
 namespace {
 
-// Starting and joining a thread costs some tens of microseconds; below this size a picture
-// decodes in about that time on one core (bench/decode measures both sides of it).
-constexpr qint64 kBandsFromPixels = qint64(1) << 20;
+// Starting and joining the threads costs tens of microseconds, and on a machine busy with other
+// work the bands wait for the slowest thread to get a core: below about four million pixels (a
+// millisecond or two on one core) that costs more than the bands save. bench/decode measures
+// the bands against one core just above this size.
+constexpr qint64 kBandsFromPixels = qint64(1) << 22;
 // Memory bandwidth, not the cores, bounds the row loops beyond this.
 constexpr int kMostBands = 4;
 

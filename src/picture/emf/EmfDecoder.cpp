@@ -10,6 +10,11 @@ namespace {
 using namespace emf;
 
 constexpr double kHundredthsOfMmPerInch = 2540;
+// A GDI+ image may hold an enhanced metafile that holds another, each level a little smaller;
+// past this depth they are not drawn, so that nesting cannot run the stack out.
+constexpr int kDeepestNesting = 4;
+// Nested metafiles are drawn into their destination; this only sizes their own bitmaps.
+constexpr double kNestedDpi = 96;
 
 class EmfMetafile final : public Metafile {
 public:
@@ -20,23 +25,47 @@ public:
         EmfPlayer(parsed_, painter, target).run(stop);
     }
 
+    qint64 bitmapBytes() const override { return parsed_.bitmapBytes; }
+
 private:
     ParsedEmf parsed_;
 };
 
-} // namespace
+Result<Picture> decodeEmfAt(QByteArrayView bytes, const DecodeLimits& limits, double dpi, int depth);
 
-Result<Picture> decodeEmf(QByteArrayView bytes, const DecodeLimits& limits, double dpi)
+// The GDI+ records of the comments, parsed once at load; the comments' bytes go.
+void parsePlusRecords(ParsedEmf& emf, const DecodeLimits& limits, int depth)
+{
+    emfplus::NestedMetafileDecoder nested;
+    if (depth < kDeepestNesting)
+        nested = [limits, depth](QByteArrayView bytes) { return decodeEmfAt(bytes, limits, kNestedDpi, depth + 1); };
+    emfplus::Parser parser(limits, std::move(nested));
+    for (Step& step : emf.steps) {
+        if (EmfPlusComment* comment = std::get_if<EmfPlusComment>(&step))
+            parser.addComment(std::exchange(comment->records, {}));
+    }
+    emf.plus = parser.finish();
+}
+
+Result<Picture> decodeEmfAt(QByteArrayView bytes, const DecodeLimits& limits, double dpi, int depth)
 {
     Result<ParsedEmf> parsed = parseEmf(bytes, limits);
     if (!parsed)
         return parsed.error();
+    parsePlusRecords(parsed.value(), limits, depth);
     if (!parsed->damage.isEmpty() && parsed->drawingRecords == 0 && parsed->plusComments == 0)
         return Error::withText(ErrCorruptPicture,
                                QStringLiteral("the metafile is damaged before anything is drawn: %1").arg(parsed->damage));
     const QSizeF size = parsed->header.frame.size() * (dpi / kHundredthsOfMmPerInch);
     const QSize naturalSize = gdi::metafileNaturalSize(size, limits.pixels);
     return Picture::fromMetafile(std::make_shared<const EmfMetafile>(std::move(parsed).value()), naturalSize);
+}
+
+} // namespace
+
+Result<Picture> decodeEmf(QByteArrayView bytes, const DecodeLimits& limits, double dpi)
+{
+    return decodeEmfAt(bytes, limits, dpi, 0);
 }
 
 bool hasEmfSignature(QByteArrayView bytes)

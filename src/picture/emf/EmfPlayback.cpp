@@ -14,6 +14,8 @@ gdi::PlaybackFrame playbackFrame(const EmfHeader& header)
 EmfPlayer::EmfPlayer(const ParsedEmf& emf, QPainter& painter, const QRectF& target)
     : emf_(emf), device_(playbackFrame(emf.header), emf.header.handles, painter, target)
 {
+    if (emf.plus.header)
+        plus_.emplace(emf.plus, painter, device_.frameToDevice());
 }
 
 void EmfPlayer::run(const std::stop_token& stop)
@@ -26,12 +28,18 @@ void EmfPlayer::run(const std::stop_token& stop)
     }
 }
 
-void EmfPlayer::playEmfPlus(QByteArrayView) {}
+void EmfPlayer::playEmfPlus()
+{
+    if (!plus_)
+        return;
+    plus_->playComment(plusComment_++);
+    setSkippingEmfDrawing(!plus_->drawsFallback());
+}
 
 void EmfPlayer::play(const Step& step)
 {
-    if (const EmfPlusComment* plus = std::get_if<EmfPlusComment>(&step)) {
-        playEmfPlus(plus->records);
+    if (std::holds_alternative<EmfPlusComment>(step)) {
+        playEmfPlus();
         return;
     }
     const gdi::Record& record = std::get<gdi::Record>(step);

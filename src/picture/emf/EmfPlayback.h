@@ -1,6 +1,7 @@
 #pragma once
 
 #include "picture/emf/EmfRecords.h"
+#include "picture/emf/plus/EmfPlusPlayer.h"
 #include "picture/gdi/GdiPlayer.h"
 
 #include <QByteArrayView>
@@ -17,17 +18,18 @@ namespace kestrel::picture::emf {
 gdi::PlaybackFrame playbackFrame(const EmfHeader& header);
 
 // Plays an enhanced metafile's records onto a painter, the frame filling the target. The GDI+
-// records a comment carries are handed to playEmfPlus; while the GDI+ side says so (a dual
-// file draws its GDI+ records and skips the GDI fallback that stands for them), the drawing
-// records are stepped over and only the state records play.
+// records a comment carries are played by the GDI+ player, in the reference device's pixels;
+// while it says so (a dual file draws its GDI+ records and skips the GDI fallback that stands
+// for them, except what follows a GetDC record), the drawing records are stepped over and
+// only the state records play.
 class EmfPlayer {
 public:
     EmfPlayer(const ParsedEmf& emf, QPainter& painter, const QRectF& target);
 
     void run(const std::stop_token& stop);
 
-    // The GDI+ records of one comment, after its identifier. They are not drawn yet.
-    void playEmfPlus(QByteArrayView records);
+    // The GDI+ records of the next comment that carries them.
+    void playEmfPlus();
     void setSkippingEmfDrawing(bool skip) { skippingEmfDrawing_ = skip; }
     gdi::Player& device() { return device_; }
 
@@ -36,6 +38,8 @@ private:
 
     const ParsedEmf& emf_;
     gdi::Player device_;
+    std::optional<emfplus::Player> plus_; // for a file with GDI+ records
+    int plusComment_ = 0;
     bool skippingEmfDrawing_ = false;
 };
 

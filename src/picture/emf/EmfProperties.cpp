@@ -33,7 +33,7 @@ QStringList describeEmf(QByteArrayView fileBytes)
                       QStringLiteral("Records: %1").arg(parsed->walkedRecords)};
     if (!parsed->damage.isEmpty())
         lines << QStringLiteral("Damage: %1").arg(parsed->damage);
-    lines << QStringLiteral("GDI+ records: %1").arg(parsed->plusComments > 0 ? QStringLiteral("yes, not drawn")
+    lines << QStringLiteral("GDI+ records: %1").arg(parsed->plusComments > 0 ? QStringLiteral("yes")
                                                                               : QStringLiteral("none"));
     return lines;
 }

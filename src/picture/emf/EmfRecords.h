@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picture/emf/plus/EmfPlusParser.h"
 #include "picture/gdi/GdiRecords.h"
 
 #include <QByteArray>
@@ -20,7 +21,8 @@ struct EmfHeader {
     int handles = 0;      // the object table's size, slot 0 being the metafile itself
 };
 
-// The data of a comment record that carries GDI+ records, after its identifier.
+// The data of a comment record that carries GDI+ records, after its identifier, until the
+// GDI+ parser has taken what it needs from it.
 struct EmfPlusComment {
     QByteArray records;
 };
@@ -35,6 +37,8 @@ struct ParsedEmf {
     int drawingRecords = 0;
     int plusComments = 0;
     QString damage; // what stopped the walk before its end record, empty for a sound file
+    qint64 bitmapBytes = 0; // what the decoded bitmaps hold, while the metafile lasts
+    emfplus::Document plus; // the comments' GDI+ records, in the order of the comments
 };
 
 } // namespace kestrel::picture::emf

@@ -10,7 +10,8 @@ namespace kestrel::handover {
 
 namespace {
 
-constexpr qsizetype kFieldBytes = 4;
+// Every field of the message is as wide as its length.
+constexpr qsizetype kFieldBytes = kLengthFieldBytes;
 const QString kFileScheme = QStringLiteral("file://");
 const QString kLocalHost = QStringLiteral("localhost");
 

@@ -15,6 +15,8 @@ inline constexpr qsizetype kMaxPaths = 32768;
 inline constexpr qsizetype kMaxPathBytes = 4095;
 // The longest message on the local socket, its length field included.
 inline constexpr qsizetype kMaxMessageBytes = 16 * 1024 * 1024;
+// The message's length field, which comes first.
+inline constexpr qsizetype kLengthFieldBytes = 4;
 // The frame's answer on the local socket once it has taken a message.
 inline constexpr char kTaken = '\x01';
 

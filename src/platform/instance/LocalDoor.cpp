@@ -72,8 +72,8 @@ void LocalDoor::admit(QLocalSocket* socket)
 // A message is read only once its length is known and within the bound, and all of it is there.
 void LocalDoor::readFrom(QLocalSocket* socket)
 {
-    const QByteArray pending = socket->peek(4);
-    if (pending.size() < 4)
+    const QByteArray pending = socket->peek(kLengthFieldBytes);
+    if (pending.size() < kLengthFieldBytes)
         return;
     const std::optional<qsizetype> size = messageSize(pending);
     if (!size || socket->bytesAvailable() > *size) {

@@ -7,10 +7,13 @@ namespace kestrel {
 
 namespace {
 
-// The picture drawn at `target` size, `part` of it alone in an image of its own: the rasterizer
-// then works over that part only, not over everything under the shapes that reach into it.
-QImage playPart(const picture::Picture& picture, const QSizeF& target, const QRect& part, const std::stop_token& stop)
+// Runs on a worker thread: everything it touches is its own or shared read-only. The picture
+// drawn at `target` size, `part` of it alone in an image of its own: the rasterizer then works
+// over that part only, not over everything under the shapes that reach into it.
+QImage playPart(const picture::Picture& picture, const QSizeF& target, const QRect& part, std::stop_token stop)
 {
+    if (stop.stop_requested())
+        return {};
     QImage image(part.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
@@ -18,26 +21,6 @@ QImage playPart(const picture::Picture& picture, const QSizeF& target, const QRe
     QPainter painter(&image);
     painter.translate(-part.topLeft());
     picture.draw(painter, QRectF(QPointF(0, 0), target), QRectF(part), stop);
-    return image;
-}
-
-// Runs on a worker thread: everything it touches is its own or shared read-only. What an image
-// played earlier at the same size already holds (`earlier`, for `earlierVisible`) is copied;
-// only the rest is played, so a scroll step costs the strip it brings into view.
-QImage playVisiblePart(const picture::Picture& picture, const MetafileView& view, const QImage& earlier,
-                       QRect earlierVisible, std::stop_token stop)
-{
-    if (stop.stop_requested())
-        return {};
-    if (earlier.isNull())
-        return playPart(picture, view.target, view.visible, stop);
-    QImage image = earlier.copy(view.visible.translated(-earlierVisible.topLeft())); // transparent outside
-    if (image.isNull())
-        return image;
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& part : QRegion(view.visible) - QRegion(earlierVisible))
-        painter.drawImage(part.topLeft() - view.visible.topLeft(), playPart(picture, view.target, part, stop));
     return image;
 }
 
@@ -63,8 +46,10 @@ void MetafileRendering::paint(QPainter& painter, const picture::Picture& picture
     const bool shownFits = shown_ && shown_->view == view;
     if (!shownFits && playing_ != view)
         start(picture, view);
-    if (shown_)
-        painter.drawImage(placeIn(shown_->view, view), shown_->image);
+    if (!shown_)
+        return;
+    for (const Piece& piece : shown_->pieces)
+        painter.drawImage(placeIn(MetafileView{shown_->view.target, piece.visible}, view), piece.image);
 }
 
 void MetafileRendering::reset()
@@ -86,12 +71,13 @@ void MetafileRendering::start(const picture::Picture& picture, const MetafileVie
     auto* watcher = new QFutureWatcher<QImage>(this);
     watcher_ = watcher;
     connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] { finished(watcher); });
-    const bool reusable = shown_ && shown_->view.target == view.target && shown_->view.visible.intersects(view.visible);
-    const QImage earlier = reusable ? shown_->image : QImage();
-    const QRect earlierVisible = reusable ? shown_->view.visible : QRect();
-    playingAnew_ = (QRegion(view.visible) - QRegion(earlierVisible)).boundingRect();
-    watcher->setFuture(
-        QtConcurrent::run(playVisiblePart, picture, view, earlier, earlierVisible, stopSource_.get_token()));
+    // A scroll step at the same size keeps the pieces already played and plays the strip that
+    // comes into view; the pieces are few, as each step drops those out of view.
+    const bool reusable = shown_ && shown_->view.target == view.target && shown_->view.visible.intersects(view.visible)
+                          && shown_->pieces.size() < kMostPieces;
+    playingKeeps_ = reusable;
+    playingAnew_ = reusable ? (QRegion(view.visible) - QRegion(shown_->view.visible)).boundingRect() : view.visible;
+    watcher->setFuture(QtConcurrent::run(playPart, picture, view.target, playingAnew_, stopSource_.get_token()));
     if (!wasPlaying)
         emit playingChanged(true);
 }
@@ -110,7 +96,13 @@ void MetafileRendering::finished(QFutureWatcher<QImage>* watcher)
 {
     if (watcher != watcher_)
         return;
-    shown_ = Rendering{*playing_, watcher->result()};
+    std::vector<Piece> pieces;
+    for (const Piece& piece : playingKeeps_ ? shown_->pieces : std::vector<Piece>()) {
+        if (piece.visible.intersects(playing_->visible))
+            pieces.push_back(piece);
+    }
+    pieces.push_back({playingAnew_, watcher->result()});
+    shown_ = Rendering{*playing_, std::move(pieces)};
     playedAnew_ = playingAnew_;
     watcher->deleteLater();
     watcher_.clear();

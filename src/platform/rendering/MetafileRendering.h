@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 class QPainter;
 
@@ -48,10 +49,16 @@ signals:
     void playingChanged(bool playing);
 
 private:
-    struct Rendering {
-        MetafileView view;
+    // What is shown for `view` is its pieces, each played for a part of it, drawn in turn.
+    struct Piece {
+        QRect visible;
         QImage image;
     };
+    struct Rendering {
+        MetafileView view;
+        std::vector<Piece> pieces;
+    };
+    static constexpr std::size_t kMostPieces = 8;
 
     void start(const picture::Picture& picture, const MetafileView& view);
     void stop();
@@ -60,6 +67,7 @@ private:
     std::optional<Rendering> shown_;
     std::optional<MetafileView> playing_;
     QRect playingAnew_;
+    bool playingKeeps_ = false;
     QRect playedAnew_;
     std::stop_source stopSource_;
     QPointer<QFutureWatcher<QImage>> watcher_;

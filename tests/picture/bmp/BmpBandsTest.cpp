@@ -156,13 +156,13 @@ private slots:
     // both must give what one pass gives.
     static void largePicturesChooseTheirBandsAlike()
     {
-        const QByteArray large = bmpFile(uncompressed(1500, 1100, 24));
+        const QByteArray large = bmpFile(uncompressed(2100, 2000, 24));
         QCOMPARE(outcome(large, 0), outcome(large, 1));
         std::mt19937 random(7);
         QByteArray codes;
-        for (int row = 0; row < 1100; ++row)
-            codes += randomRleCodes(random, 1500, 8).replace(QByteArray("\x00\x01", 2), QByteArray("\x00\x00", 2));
-        const QByteArray runLength = bmpFile({1500, 1100, 8, 1, palette(256), {}, 0, codes});
+        for (int row = 0; row < 2000; ++row)
+            codes += randomRleCodes(random, 2100, 8).replace(QByteArray("\x00\x01", 2), QByteArray("\x00\x00", 2));
+        const QByteArray runLength = bmpFile({2100, 2000, 8, 1, palette(256), {}, 0, codes});
         QCOMPARE(outcome(runLength, 0), outcome(runLength, 1));
     }
 };

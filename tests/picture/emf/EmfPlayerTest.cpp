@@ -1,7 +1,8 @@
 // The enhanced metafile player against the shared corpus (every valid file drawn and, where the
 // peers agree, looking like them; the damaged one refused with a message), fixtures of our own
 // for the device context (mapping, world transforms, saved states, paths, clipping, stock
-// objects, text, bitmaps, gradients), GDI+ comments, and hostile fixtures.
+// objects, text, bitmaps, gradients), and hostile fixtures; GDI+ comments have tests of their own
+// (tests/picture/emf/plus).
 #include "EmfWriter.h"
 #include "MetafileTestSupport.h"
 #include "picture/emf/EmfDecoder.h"
@@ -17,6 +18,7 @@
 using namespace kestrel;
 using namespace kestrel::picture;
 using kestrel::picture::test::EmfWriter;
+using kestrel::picture::test::meanDifference;
 using kestrel::picture::test::near;
 using kestrel::picture::test::render;
 using kestrel::picture::test::share;
@@ -47,23 +49,6 @@ std::vector<CorpusRow> corpusRows()
             rows.push_back({match.captured(1).trimmed(), match.captured(2).trimmed()});
     }
     return rows;
-}
-
-// Mean difference, 0-255 a channel, of two pictures of one size, each laid over white.
-double meanDifference(const QImage& ours, const QImage& reference)
-{
-    QImage theirs(reference.size(), QImage::Format_RGB32);
-    theirs.fill(Qt::white);
-    QPainter(&theirs).drawImage(0, 0, reference);
-    double total = 0;
-    for (int y = 0; y < ours.height(); ++y) {
-        for (int x = 0; x < ours.width(); ++x) {
-            const QRgb a = ours.pixel(x, y);
-            const QRgb b = theirs.pixel(x, y);
-            total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-        }
-    }
-    return total / (3.0 * ours.width() * ours.height());
 }
 
 Picture decoded(const QByteArray& bytes)
@@ -106,7 +91,6 @@ private slots:
     void deviceContext();
     void textIsPlacedByItsAdvances();
     void verticalAdvancesRaiseTheCurrentPosition();
-    void gdiPlusCommentsAreNotDrawn();
     void hostileFixture_data();
     void hostileFixture();
     void hostileRefusal_data();
@@ -286,17 +270,6 @@ void EmfPlayerTest::verticalAdvancesRaiseTheCurrentPosition()
     QVERIFY2(share(image, QRect(100, 520, 60, 70), kInk) > 0.05, "no first H");
     QVERIFY2(share(image, QRect(400, 220, 60, 70), kInk) > 0.05, "no second H 300 across and 300 up");
     QVERIFY2(share(image, QRect(400, 520, 60, 70), kInk) == 0, "the second H stays on the first one's line");
-}
-
-// Until their player exists GDI+ records draw nothing; a file of nothing else still opens.
-void EmfPlayerTest::gdiPlusCommentsAreNotDrawn()
-{
-    const QByteArray plusHeader("EMF+\x01\x40\x01\x00\x1C\x00\x00\x00\x10\x00\x00\x00\x02\x10\xC0\xDB\x01\x00\x00\x00\x60\x00\x00\x00\x60\x00\x00\x00", 32);
-    const Result<Picture> onlyPlus = decodeEmf(EmfWriter().comment(plusHeader).bytes(), DecodeLimits{}, kScreenDpi);
-    QVERIFY2(onlyPlus, qPrintable(onlyPlus ? QString() : onlyPlus.error().text));
-    QCOMPARE(render(onlyPlus.value(), kUnitSize).pixel(600, 450), kWhite);
-    const QImage dual = render(decoded(red().comment(plusHeader).rectangle(QRect(100, 100, 200, 200)).bytes()), kUnitSize);
-    QVERIFY(near(dual.pixel(200, 200), kRed));
 }
 
 // Each fixture draws a red rectangle before any damage; its middle must come out red.

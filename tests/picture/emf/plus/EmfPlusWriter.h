@@ -91,6 +91,14 @@ public:
         record(Header, dual ? 1 : 0, PlusData().u32(kVersion).u32(1).u32(std::uint32_t(dpi)).u32(std::uint32_t(dpi)));
     }
 
+    // Records without a header, for the comments after the first.
+    static EmfPlusWriter bare()
+    {
+        EmfPlusWriter writer;
+        writer.comments_.front().clear();
+        return writer;
+    }
+
     // Data is padded to whole 32-bit words, as records are.
     EmfPlusWriter& record(std::uint16_t type, std::uint16_t flags, PlusData data = {})
     {
