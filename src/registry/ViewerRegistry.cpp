@@ -97,10 +97,44 @@ void CloseAllViewers()
 
 namespace {
 
+QString loadFailureText(const QString& path, const Error& error)
+{
+    return QStringLiteral("Error %1 loading %2: %3").arg(error.number).arg(readableName(path), error.text);
+}
+
+// While a batch of files from outside opens (file arguments, a drop, a later start's files), its
+// failures are gathered here and told in one box at its end; the Open command tells each at once.
+struct Batch {
+    QStringList failures;
+    qsizetype tried = 0;
+};
+Batch* openingBatch = nullptr;
+
 void reportLoadFailure(const QString& path, const Error& error)
 {
-    MsgBox(QStringLiteral("Error %1 loading %2: %3").arg(error.number).arg(readableName(path), error.text),
-           MessageWarning);
+    if (openingBatch)
+        openingBatch->failures.append(loadFailureText(path, error));
+    else
+        MsgBox(loadFailureText(path, error), MessageWarning);
+}
+
+// The box lists the first few failures; the whole list is in its details.
+constexpr qsizetype kFailuresListed = 8;
+
+void reportBatchFailures(const Batch& batch)
+{
+    const QStringList& failures = batch.failures;
+    if (failures.size() <= 1) {
+        if (!failures.isEmpty())
+            MsgBox(failures.front(), MessageWarning);
+        return;
+    }
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = QStringLiteral("%1 of %2 files could not be opened:").arg(failures.size()).arg(batch.tried);
+    text += crlf + failures.first(std::min(failures.size(), kFailuresListed)).join(crlf);
+    if (failures.size() > kFailuresListed)
+        text += crlf + QStringLiteral("and %1 more (Show Details...)").arg(failures.size() - kFailuresListed);
+    MsgBox(text, MessageWarning, QString(), failures.size() > kFailuresListed ? failures.join(crlf) : QString());
 }
 
 bool namesABitmap(const QString& fileName) { return fileName.right(3).toUpper() == QLatin1String("BMP"); }
@@ -113,16 +147,7 @@ ViewerType& openViewer(SlotNumber slot)
     return viewer;
 }
 
-} // namespace
-
-void OpenFiles()
-{
-    if (RunFileSelector({CurrentPath, SelectedFiles}) == FlagFalse)
-        return;
-    openPaths(SelectedFiles);
-}
-
-void openPaths(QStringList paths)
+void openEach(const QStringList& paths)
 {
     MdiFrameForm& frame = *viewerFrame;
     // A drop can arrive while a long list is opening; the outermost call owns the pointer.
@@ -142,6 +167,31 @@ void openPaths(QStringList paths)
     if (--openingDepth == 0)
         frame.SetPointer(MousePointer::Default);
 }
+
+} // namespace
+
+void OpenFiles()
+{
+    if (RunFileSelector({CurrentPath, SelectedFiles}) == FlagFalse)
+        return;
+    openEach(SelectedFiles);
+}
+
+void openPaths(QStringList paths)
+{
+    // A drop during a batch joins it: the outermost batch tells the failures of all.
+    if (openingBatch) {
+        openingBatch->tried += paths.size();
+        openEach(paths);
+        return;
+    }
+    Batch batch{{}, paths.size()};
+    openingBatch = &batch;
+    openEach(paths);
+    openingBatch = nullptr;
+    reportBatchFailures(batch);
+}
+
 
 void LoadViewer(SlotNumber slot, const QString& path)
 {

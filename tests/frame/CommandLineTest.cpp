@@ -51,9 +51,11 @@ private slots:
         startWith({"sunset.bmp", "missing.bmp", "sub/../sub/shapes.wmf", "sub", pathOf("night sky.bmp")});
         QDir::setCurrent(before);
 
-        QCOMPARE(messages().size(), std::size_t(2));
-        QCOMPARE(messages()[0].text, "Error 53 loading " + pathOf("missing.bmp") + ": File not found");
-        QCOMPARE(messages()[1].text, "Error 481 loading " + pathOf("sub") + ": this is a folder, not a picture");
+        // The failures of one batch are told in one box at its end.
+        QCOMPARE(messages().size(), std::size_t(1));
+        QCOMPARE(messages()[0].text, "2 of 5 files could not be opened:\r\n"
+                                     "Error 53 loading " + pathOf("missing.bmp") + ": File not found\r\n"
+                                     "Error 481 loading " + pathOf("sub") + ": this is a folder, not a picture");
         QCOMPARE(loadedViewerCaptions(), (QStringList{"sunset.bmp", "shapes.wmf", "night sky.bmp"}));
         // Relative paths become whole paths: the paint program and the reload need them.
         ViewerType& first = ViewerRegistry::ViewerAt(0);
@@ -79,6 +81,22 @@ private slots:
         QVERIFY(messages().empty());
         QCOMPARE(loadedViewerCaptions().size(), 1);
         QCOMPARE(ViewerRegistry::ViewerAt(0).Image1->Picture().naturalSize(), QSize(160, 120));
+    }
+
+    // A long batch that mostly fails gives one box, its first failures listed and the rest counted.
+    void aBatchOfFailuresGivesOneBox()
+    {
+        QStringList arguments{pathOf("sunset.bmp")};
+        for (int missing = 0; missing < 12; ++missing)
+            arguments << pathOf(QStringLiteral("missing%1.bmp").arg(missing));
+        startWith(arguments);
+        QCOMPARE(messages().size(), std::size_t(1));
+        const QStringList lines = messages()[0].text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 10);
+        QCOMPARE(lines.front(), QStringLiteral("12 of 13 files could not be opened:"));
+        QCOMPARE(lines[1], "Error 53 loading " + pathOf("missing0.bmp") + ": File not found");
+        QCOMPARE(lines.back(), QStringLiteral("and 4 more (Show Details...)"));
+        QCOMPARE(loadedViewerCaptions(), QStringList{"sunset.bmp"});
     }
 
     void noArgumentsOpenNothing()

@@ -121,7 +121,7 @@ private:
     }
 };
 
-void showRealBox(const QString& text, int style, const QString& title)
+void showRealBox(const QString& text, int style, const QString& title, const QString& details)
 {
     const QMessageBox::Icon icon = style == MessageInformation ? QMessageBox::Information : QMessageBox::Warning;
     // Texts join their lines with CR LF; a Qt label breaks lines on LF alone.
@@ -130,6 +130,8 @@ void showRealBox(const QString& text, int style, const QString& title)
     TitledMessageBox box(icon, title, shown, QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.setObjectName(QStringLiteral("MsgBox"));
+    if (!details.isEmpty())
+        box.setDetailedText(QString(details).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     fitLinesToScreen(box);
     box.exec();
 }
@@ -138,13 +140,13 @@ void showRealBox(const QString& text, int style, const QString& title)
 
 QString applicationTitle() { return QStringLiteral("Kestrel"); }
 
-void MsgBox(const QString& text, int style, const QString& title)
+void MsgBox(const QString& text, int style, const QString& title, const QString& details)
 {
     const QString shownTitle = title.isEmpty() ? applicationTitle() : title;
     if (replacement())
         replacement()(text, style, shownTitle);
     else
-        showRealBox(text, style, shownTitle);
+        showRealBox(text, style, shownTitle, details);
 }
 
 void setMessageBoxHandler(MessageBoxHandler handler) { replacement() = std::move(handler); }

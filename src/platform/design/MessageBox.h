@@ -15,8 +15,9 @@ enum MessageStyle : int {
 QString applicationTitle();
 
 // Shows a modal message box with an OK button and returns when it is closed. An empty title
-// stands for the application's title.
-void MsgBox(const QString& text, int style, const QString& title = QString());
+// stands for the application's title. Details, when given, are a scrollable text the box shows
+// on request.
+void MsgBox(const QString& text, int style, const QString& title = QString(), const QString& details = QString());
 
 // Tests put a recorder in place of the real box; an empty handler brings the real box back.
 using MessageBoxHandler = std::function<void(const QString& text, int style, const QString& title)>;
