@@ -32,8 +32,8 @@ Result<Picture> decodeChosenEntry(QByteArrayView bytes, int entry, const DecodeL
     return named(decodeIconEntry(bytes, directory.value(), std::size_t(entry), limits), *recogniseFormat(bytes, {}));
 }
 
-// A picture takes its pixels of the budget. A metafile takes none: what it is played into is the
-// size of the screen, not its own.
+// A picture takes its pixels of the budget: a metafile those of the bitmaps it decoded. What a
+// metafile is played into is the size of the screen, not its own.
 Result<Picture> heldInMemory(Picture picture)
 {
     std::shared_ptr<const PictureMemoryHold> hold = holdPictureMemory(picture.pixelBytes());

@@ -46,6 +46,8 @@ Picture Picture::atFrame(std::size_t frame) const
 
 qint64 Picture::pixelBytes() const
 {
+    if (metafile_)
+        return metafile_->bitmapBytes();
     if (!animation_)
         return image_.sizeInBytes();
     qint64 total = 0;

@@ -25,6 +25,8 @@ class Metafile {
 public:
     virtual ~Metafile() = default;
     virtual void play(QPainter& painter, const QRectF& target, std::stop_token stop) const = 0;
+    // The bytes of the decoded bitmaps the metafile holds for its playback.
+    virtual qint64 bitmapBytes() const { return 0; }
 };
 
 // What a picture file held, as the viewer names it: the kind its format's row names ("bitmap",
@@ -71,7 +73,7 @@ public:
     const std::shared_ptr<const Animation>& animation() const { return animation_; }
     // The same animated picture showing another of its frames.
     Picture atFrame(std::size_t frame) const;
-    // What the decoded pixels take: every frame of an animation.
+    // What the decoded pixels take: every frame of an animation, a metafile's bitmaps.
     qint64 pixelBytes() const;
     const StoredFormat& storedFormat() const { return storedFormat_; }
     // A decoder states the depth from the header it decoded by and leaves the kind to the loader,

@@ -1,6 +1,8 @@
 // The loader's entry point: file errors mapped to the numbers the windows expect, the kind
 // taken from the bytes rather than the name, and kestrel-render as scripts use it.
 #include "BitmapWriter.h"
+#include "EmfWriter.h"
+#include "MetafileWriter.h"
 #include "picture/Loader.h"
 #include "picture/bmp/BmpDecoder.h"
 #include "picture/PictureMemory.h"
@@ -128,31 +130,57 @@ private slots:
         QTEST(Error::fromErrno(EIO, path).number, "number");
     }
 
-    // Each 512 x 512 picture takes 1 MiB decoded (from a file of a few bytes); the budget has
-    // room for two and a half.
-    void picturesTogetherStayWithinTheMemoryBudget()
+    // Each picture takes 1 MiB decoded (512 x 512 pixels, from a file of a few bytes or
+    // kilobytes, a metafile's through the bitmap its record carries); the budget has room for two
+    // and a half, and what is held counts against every other kind of picture.
+    void picturesTogetherStayWithinTheMemoryBudget_data()
     {
-        const QString path = folder_.filePath("mebibyte.bmp");
-        writeFile(path, bmpFile({512, 512, 8, 1, {qRgb(255, 0, 0), qRgb(0, 0, 255)}, {}, 0, QByteArray("\x00\x01", 2)}));
-        const QString pngIcon = folder_.filePath("mebibyte.ico");
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("beside");
+        QTest::addColumn<QString>("besideName");
+        const QByteArray bitmap = bmpFile({512, 512, 8, 1, {qRgb(255, 0, 0), qRgb(0, 0, 255)}, {}, 0, QByteArray("\x00\x01", 2)});
         QByteArray png;
         QBuffer buffer(&png);
         QVERIFY(buffer.open(QIODevice::WriteOnly) && QImage(512, 512, QImage::Format_RGB32).save(&buffer, "PNG"));
-        writeFile(pngIcon, iconFile({IconImage{0, 0, 0, 32, png}}));
+        QTest::newRow("bitmaps, an icon's PNG beside")
+            << bitmap << "mebibyte.bmp" << iconFile({IconImage{0, 0, 0, 32, png}}) << "mebibyte.ico";
+        QByteArray rows;
+        for (int row = 0; row < 512; ++row)
+            rows += bytesOf({255, 1, 255, 1, 2, 1, 0, 0});
+        const QByteArray dib = packedDib({512, 512, 8, 1, {qRgb(255, 0, 0), qRgb(0, 0, 255)}, {}, 0, rows + bytesOf({0, 1})});
+        QTest::newRow("metafiles of an RLE bitmap, a bitmap beside")
+            << MetafileWriter().stretchPackedDib(QRect(0, 0, 1200, 900), QSize(512, 512), dib).bytes() << "mebibyte.wmf"
+            << bitmap << "mebibyte.bmp";
+        QImage grey(512, 512, QImage::Format_RGB32);
+        grey.fill(qRgb(128, 128, 128));
+        QTest::newRow("enhanced metafiles of a bitmap, a bitmap beside")
+            << EmfWriter().stretchDib(QRect(0, 0, 100, 100), grey).bytes() << "mebibyte.emf" << bitmap << "mebibyte.bmp";
+    }
+
+    void picturesTogetherStayWithinTheMemoryBudget()
+    {
+        QFETCH(QByteArray, picture);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, beside);
+        QFETCH(QString, besideName);
+        const QString path = folder_.filePath(name);
+        writeFile(path, picture);
+        writeFile(folder_.filePath(besideName), beside);
         setPictureMemoryBudget(qint64(5) << 19);
         {
             const Result<Picture> first = loadPicture(path, DecodeLimits{}, 96);
-            QVERIFY(first);
+            QVERIFY2(first, qPrintable(first ? QString() : first.error().text));
+            QCOMPARE(pictureMemoryHeld(), qint64(1) << 20);
             {
                 const Result<Picture> second = loadPicture(path, DecodeLimits{}, 96);
                 QVERIFY(second);
                 const Result<Picture> third = loadPicture(path, DecodeLimits{}, 96);
                 QVERIFY(!third);
                 QCOMPARE(third.error(), (Error{ErrOutOfMemory, "not enough memory for 512 x 512 pixels (2 MiB open)"}));
-                // A PNG inside an icon counts the same.
-                const Result<Picture> icon = loadPicture(pngIcon, DecodeLimits{}, 96);
-                QVERIFY(!icon);
-                QCOMPARE(icon.error(), (Error{ErrOutOfMemory, "not enough memory for 512 x 512 pixels (2 MiB open)"}));
+                const Result<Picture> other = loadPicture(folder_.filePath(besideName), DecodeLimits{}, 96);
+                QVERIFY(!other);
+                QCOMPARE(other.error(), (Error{ErrOutOfMemory, "not enough memory for 512 x 512 pixels (2 MiB open)"}));
             }
             QVERIFY(loadPicture(path, DecodeLimits{}, 96)); // the second gave its memory back
         }

@@ -25,6 +25,8 @@ public:
         EmfPlayer(parsed_, painter, target).run(stop);
     }
 
+    qint64 bitmapBytes() const override { return parsed_.bitmapBytes; }
+
 private:
     ParsedEmf parsed_;
 };

@@ -123,9 +123,8 @@ QString recordDamage(qsizetype offset, std::uint32_t type, std::uint32_t size, q
     return {};
 }
 
-void walkRecords(QByteArrayView bytes, qsizetype start, ParsedEmf& emf, const DecodeLimits& limits)
+void walkRecords(QByteArrayView bytes, qsizetype start, ParsedEmf& emf, BitmapBudget& budget)
 {
-    BitmapBudget budget(limits);
     ByteReader reader(bytes);
     reader.seek(start);
     for (int count = 0; reader.remaining() >= 8; ++count) {
@@ -162,7 +161,11 @@ Result<ParsedEmf> parseEmf(QByteArrayView bytes, const DecodeLimits& limits)
     ParsedEmf emf;
     emf.header = header.value();
     emf.walkedRecords = 1; // the header
-    walkRecords(bytes, qsizetype(Fields(bytes.sliced(4)).u32()), emf, limits);
+    BitmapBudget budget(limits);
+    walkRecords(bytes, qsizetype(Fields(bytes.sliced(4)).u32()), emf, budget);
+    if (budget.outOfMemory())
+        return *budget.outOfMemory();
+    emf.bitmapBytes = budget.heldBytes();
     return emf;
 }
 

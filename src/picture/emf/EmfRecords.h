@@ -37,6 +37,7 @@ struct ParsedEmf {
     int drawingRecords = 0;
     int plusComments = 0;
     QString damage; // what stopped the walk before its end record, empty for a sound file
+    qint64 bitmapBytes = 0; // what the decoded bitmaps hold, while the metafile lasts
     emfplus::Document plus; // the comments' GDI+ records, in the order of the comments
 };
 

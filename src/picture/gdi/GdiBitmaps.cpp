@@ -1,6 +1,7 @@
 #include "picture/gdi/GdiBitmaps.h"
 
 #include "picture/ByteReader.h"
+#include "picture/PictureMemory.h"
 #include "picture/bmp/BmpDecoder.h"
 
 namespace kestrel::picture::gdi {
@@ -50,14 +51,28 @@ bool startsWithDibHeader(QByteArrayView bytes)
     return size && isDibHeaderSize(*size);
 }
 
+bool BitmapBudget::take(const QImage& image)
+{
+    const qint64 bytes = image.sizeInBytes();
+    if (bytes > memoryBytes_) {
+        failWith(notEnoughMemory(image.width(), image.height()));
+        return false;
+    }
+    memoryBytes_ -= bytes;
+    heldBytes_ += bytes;
+    spend(qint64(image.width()) * image.height());
+    return true;
+}
+
 std::optional<DecodedDib> decodeRecordDib(QByteArrayView dib, BitmapBudget& budget)
 {
     if (budget.remaining() <= 0 || !startsWithDibHeader(dib))
         return std::nullopt;
     Result<QImage> image = decodeDib(dib, DecodeLimits{.pixels = budget.remaining(), .memoryBytes = budget.memoryBytes()});
-    if (!image || image.value().isNull())
+    if (!image && image.error().number == ErrOutOfMemory)
+        budget.failWith(image.error());
+    if (!image || image.value().isNull() || !budget.take(image.value()))
         return std::nullopt;
-    budget.spend(qint64(image.value().width()) * image.value().height());
     return DecodedDib{std::make_shared<const QImage>(std::move(image).value()), dibIsBottomUp(dib)};
 }
 
@@ -76,13 +91,16 @@ std::optional<QImage> decodeBitmap16(QByteArrayView bitmap, qsizetype bitsOffset
     const qint64 pixels = qint64(width) * height;
     if (pixels > budget.remaining() || !reader.seek(bitsOffset))
         return std::nullopt;
+    if (pixels * 4 > budget.memoryBytes()) {
+        budget.failWith(notEnoughMemory(width, height));
+        return std::nullopt;
+    }
     const std::optional<QByteArrayView> bits = reader.bytes(qint64(widthBytes) * height);
     if (!bits)
         return std::nullopt;
     QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull())
+    if (image.isNull() || !budget.take(image))
         return std::nullopt;
-    budget.spend(pixels);
     const auto* source = reinterpret_cast<const uchar*>(bits->data());
     for (int y = 0; y < height; ++y)
         convertBitmap16Row(source + qsizetype(y) * widthBytes, depth, width, reinterpret_cast<QRgb*>(image.scanLine(y)));

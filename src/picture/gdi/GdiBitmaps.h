@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Error.h"
 #include "picture/Limits.h"
 
 #include <QByteArrayView>
@@ -11,19 +12,31 @@
 namespace kestrel::picture::gdi {
 
 // Bitmaps decoded for one metafile share one pixel budget, so that a small file of many
-// highly compressed bitmaps cannot make the player hold gigabytes.
+// highly compressed bitmaps cannot make the player hold gigabytes, and the memory the limits
+// leave, which the metafile then holds while it lasts. A bitmap past that memory fails the
+// whole metafile, as a bitmap file past it fails.
 class BitmapBudget {
 public:
     explicit BitmapBudget(const DecodeLimits& limits)
         : remaining_(limits.metafileBitmapPixels), memoryBytes_(limits.memoryBytes) {}
-    qint64 remaining() const { return remaining_; }
+    qint64 remaining() const { return outOfMemory_ ? 0 : remaining_; }
     // What one bitmap's pixels may take of memory.
     qint64 memoryBytes() const { return memoryBytes_; }
     void spend(qint64 pixels) { remaining_ -= pixels; }
+    // Spends the image's pixels and its bytes of memory; false, with Error 7 kept, when they
+    // pass what is left.
+    bool take(const QImage& image);
+    void failWith(Error outOfMemory) { outOfMemory_ = std::move(outOfMemory); }
+    // Error 7 once a bitmap found no room in memory.
+    const std::optional<Error>& outOfMemory() const { return outOfMemory_; }
+    // What the bitmaps taken hold.
+    qint64 heldBytes() const { return heldBytes_; }
 
 private:
     qint64 remaining_;
     qint64 memoryBytes_;
+    qint64 heldBytes_ = 0;
+    std::optional<Error> outOfMemory_;
 };
 
 struct DecodedDib {

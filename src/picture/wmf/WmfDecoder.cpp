@@ -30,6 +30,8 @@ public:
         playRecords(parsed_.records, parsed_.bounds, parsed_.objectSlots, frame_, painter, target, std::move(stop));
     }
 
+    qint64 bitmapBytes() const override { return parsed_.bitmapBytes; }
+
 private:
     ParsedMetafile parsed_;
     PlaybackFrame frame_;

@@ -657,9 +657,8 @@ Status readMetaHeader(ByteReader& reader, ParsedMetafile& metafile)
     return {};
 }
 
-void walkRecords(ByteReader& reader, ParsedMetafile& metafile, const DecodeLimits& limits)
+void walkRecords(ByteReader& reader, ParsedMetafile& metafile, BitmapBudget& budget)
 {
-    BitmapBudget budget(limits);
     while (reader.remaining() >= kRecordHeaderBytes) {
         const qsizetype offset = reader.position();
         const std::uint32_t words = reader.u32().value_or(0);
@@ -692,7 +691,11 @@ Result<ParsedMetafile> parseWmf(QByteArrayView bytes, const DecodeLimits& limits
     metafile.placeable = readPlaceable(reader);
     if (Status header = readMetaHeader(reader, metafile); !header)
         return header.error();
-    walkRecords(reader, metafile, limits);
+    BitmapBudget budget(limits);
+    walkRecords(reader, metafile, budget);
+    if (budget.outOfMemory())
+        return *budget.outOfMemory();
+    metafile.bitmapBytes = budget.heldBytes();
     return metafile;
 }
 

@@ -118,7 +118,6 @@ public:
     // `image` as a 24-bit bottom-up DIB, stretched into `destination` by a source copy.
     MetafileWriter& stretchDib(QRect destination, const QImage& image)
     {
-        constexpr std::uint32_t sourceCopy = 0x00CC0020;
         QByteArray dib;
         put32(dib, 40);
         put32(dib, std::uint32_t(image.width()));
@@ -135,7 +134,14 @@ public:
             }
             dib.append(QByteArray(padding, '\0'));
         }
-        std::vector<int> words = {int(sourceCopy & 0xFFFF), int(sourceCopy >> 16), 0, image.height(), image.width(), 0, 0,
+        return stretchPackedDib(destination, image.size(), dib);
+    }
+
+    // A packed DIB of `size` pixels as it stands, stretched into `destination` by a source copy.
+    MetafileWriter& stretchPackedDib(QRect destination, QSize size, const QByteArray& dib)
+    {
+        constexpr std::uint32_t sourceCopy = 0x00CC0020;
+        std::vector<int> words = {int(sourceCopy & 0xFFFF), int(sourceCopy >> 16), 0, size.height(), size.width(), 0, 0,
                                   destination.height(), destination.width(), destination.y(), destination.x()};
         appendString(words, dib);
         return record(META_STRETCHDIB, words);
