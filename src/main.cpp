@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     nameApplication();
-    const StartRequest request = parseCommandLine(QApplication::arguments());
+    const StartRequest request = parseCommandLine(commandLineArguments(argc, argv));
     if (request.exitStatus)
         return *request.exitStatus;
     // One frame for every start of this user on this display: a later start hands its files over.

@@ -1,5 +1,7 @@
 #include "frame/CommandLine.h"
 
+#include "base/NativeName.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -48,6 +50,15 @@ StartRequest parseCommandLine(const QStringList& arguments)
     // --help, --help-all and --version print and end the process with status 0.
     parser.process(arguments);
     return {absolutePaths(parser.positionalArguments()), std::nullopt};
+}
+
+QStringList commandLineArguments(int argc, const char* const* argv)
+{
+    QStringList arguments;
+    arguments.reserve(argc);
+    for (int index = 0; index < argc; ++index)
+        arguments << kestrel::nameFromNative(argv[index]);
+    return arguments;
 }
 
 bool asksForHelpOrVersion(int argc, const char* const* argv)

@@ -17,5 +17,10 @@ struct StartRequest {
 // viewer is titled with its file's name.
 StartRequest parseCommandLine(const QStringList& arguments);
 
+// The arguments as the bytes of argv, each kept whole however it is encoded (see NativeName.h),
+// so that a name that is not UTF-8 still names its file. Called once the application has taken
+// its own options out of argv.
+QStringList commandLineArguments(int argc, const char* const* argv);
+
 // Whether an option before "--" asks for the help or the version, which need no window.
 bool asksForHelpOrVersion(int argc, const char* const* argv);

@@ -1,6 +1,9 @@
 #include "frame/CommandLine.h"
+
+#include "base/NativeName.h"
 #include "frame/MDIForm1.h"
 #include "support/ProgramHarness.h"
+#include "support/RawFile.h"
 #include "viewer/ViewerType.h"
 
 #include <QDir>
@@ -59,6 +62,23 @@ private slots:
         QCOMPARE(ViewerRegistry::ViewerAt(1).Image1->Tag, pathOf("sub/../sub/shapes.wmf"));
         QCOMPARE(MDIForm1::instance().Pointer(), MousePointer::Default);
         QVERIFY(MDIForm1::instance().ZoomIn->isEnabled());
+    }
+
+    // A Latin-1 name from an old archive, as a file manager's Open With passes it: argv's bytes.
+    void aNameThatIsNotUtf8OpensAsItsBytes()
+    {
+        QFile sample(QStringLiteral(KESTREL_SAMPLES_DIR "/sunset.bmp"));
+        QVERIFY(sample.open(QIODevice::ReadOnly));
+        const QByteArray path = QFile::encodeName(folder.path()) + "/caf\xe9.bmp";
+        QVERIFY(makeRawFile(path, sample.readAll()));
+        const char* const argv[] = {"kestrel", path.constData()};
+        startProgram();
+        const StartRequest request = parseCommandLine(commandLineArguments(2, argv));
+        QCOMPARE(request.files, QStringList{kestrel::nameFromNative(path)});
+        ViewerRegistry::openPaths(request.files);
+        QVERIFY(messages().empty());
+        QCOMPARE(loadedViewerCaptions().size(), 1);
+        QCOMPARE(ViewerRegistry::ViewerAt(0).Image1->Picture().naturalSize(), QSize(160, 120));
     }
 
     void noArgumentsOpenNothing()

@@ -1,5 +1,6 @@
 #include "frame/MDIForm1.h"
 #include "support/ProgramHarness.h"
+#include "support/RawFile.h"
 #include "viewer/ViewerType.h"
 
 #include <QDialog>
@@ -76,6 +77,21 @@ private slots:
         QCOMPARE(messages().size(), std::size_t(1));
         QCOMPARE(messages()[0].text, "Error 53 loading " + pathOf("missing.ico") + ": File not found");
         QCOMPARE(frame->Pointer(), kestrel::MousePointer::Default);
+    }
+
+    // A file manager percent-encodes a name's own bytes in the list of URIs it drops.
+    void aNameThatIsNotUtf8OpensAsItsBytes()
+    {
+        QFile sample(pathOf("sunset.bmp"));
+        QVERIFY(sample.open(QIODevice::ReadOnly));
+        const QByteArray folderBytes = QFile::encodeName(folder.path());
+        QVERIFY(makeRawFile(folderBytes + "/caf\xe9.bmp", sample.readAll()));
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), "file://" + folderBytes.toPercentEncoding("/") + "/caf%E9.bmp\r\n");
+        QVERIFY(dragAndDrop(frame->Workspace()->viewport(), data));
+        QVERIFY(messages().empty());
+        QCOMPARE(loadedViewerCaptions().size(), 1);
+        QCOMPARE(ViewerRegistry::ViewerAt(0).Image1->Picture().naturalSize(), QSize(160, 120));
     }
 
     void aFileDroppedOnAViewerOpensBesideIt()

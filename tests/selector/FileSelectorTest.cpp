@@ -6,6 +6,7 @@
 #include "platform/system/PathRules.h"
 #include "platform/system/Volumes.h"
 #include "support/BareFrame.h"
+#include "support/RawFile.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -135,17 +136,6 @@ QByteArray bitmapBytes()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "BMP");
     return bytes;
-}
-
-// Names that are not UTF-8 cannot pass through QString on their way to the file system.
-bool makeRawFile(const QByteArray& path, const QByteArray& content)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, content.constData(), std::size_t(content.size())) == content.size();
-    ::close(fd);
-    return written;
 }
 
 } // namespace

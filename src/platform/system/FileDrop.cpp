@@ -1,14 +1,27 @@
 #include "platform/system/FileDrop.h"
 
+#include "base/NativeName.h"
+#include "platform/system/Directories.h"
+
 #include <QApplication>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
 namespace kestrel {
+
+namespace {
+
+// A file manager percent-encodes the bytes of a name; QUrl::toLocalFile would read them as UTF-8
+// and lose every byte that is not, naming another file.
+QString localPathOf(const QUrl& url)
+{
+    return nameFromNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
+} // namespace
 
 QStringList droppedFiles(const QMimeData* data)
 {
@@ -18,8 +31,8 @@ QStringList droppedFiles(const QMimeData* data)
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile())
             continue;
-        const QString path = url.toLocalFile();
-        if (!QFileInfo(path).isDir())
+        const QString path = localPathOf(url);
+        if (!isDirectory(path))
             files << path;
     }
     return files;

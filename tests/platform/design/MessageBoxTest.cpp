@@ -1,8 +1,10 @@
 // The real message box, shown and read back: a short text under a long title still leaves the
-// title whole, and no box passes the screen's width.
+// title whole, a line longer than the screen is wrapped with every word kept, and no box passes
+// the screen's width.
 #include "platform/design/MessageBox.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
@@ -23,6 +25,21 @@ class MessageBoxTest : public QObject {
         });
         kestrel::MsgBox(text, kestrel::MessageWarning, title);
         return width;
+    }
+
+    // The text of the box shown for the message, once it is up.
+    static QString shownText(const QString& text)
+    {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                    shown = label->text();
+                box->close();
+            }
+        });
+        kestrel::MsgBox(text, kestrel::MessageWarning);
+        return shown;
     }
 
     static int boldWidth(const QString& text)
@@ -46,6 +63,29 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, title);
         QVERIFY(shownWidth(text, title) >= boldWidth(title) + 4 * 24);
+    }
+
+    void aLongLineWrapsAtItsSeparatorsKeepingEveryWord_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("a deep path") << QStringLiteral("pictures/").repeated(60);
+        QTest::newRow("one name longer than the screen") << QString(400, u'x') + u'/';
+    }
+
+    void aLongLineWrapsAtItsSeparatorsKeepingEveryWord()
+    {
+        QFETCH(QString, folder);
+        const QString text = "Error 483 loading /" + folder + "cat.bmp: RLE8 delta moves past the end of the bitmap";
+        const QString shown = shownText(text);
+        const QStringList lines = shown.split(u'\n');
+        QVERIFY(lines.size() > 1);
+        const int screenWidth = QApplication::primaryScreen()->availableGeometry().width();
+        const QFontMetrics metrics(QApplication::font("QMessageBoxLabel"));
+        for (const QString& line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) < screenWidth, qPrintable(line));
+        QString joined = shown;
+        QCOMPARE(joined.remove(u'\n').remove(u' '), QString(text).remove(u' '));
+        QVERIFY(shown.endsWith(QStringLiteral("the end of the bitmap")));
     }
 
     void noBoxPassesTheScreen()
