@@ -164,11 +164,13 @@ void EmfPlusInMetafileTest::corpusFile()
     blank.fill(Qt::white);
     if (area.isNull()) {
         const double ratio = meanDifference(ours, blank) / meanDifference(blank, expected);
+        qInfo("%s: %.2f times the reference's ink", qPrintable(file), ratio);
         QVERIFY2(ratio > 1 / within && ratio < within, qPrintable(QStringLiteral("%1 times the reference's ink").arg(ratio)));
         return;
     }
     const double difference = meanDifference(ours, expected, area);
     const double blankDifference = meanDifference(blank, expected, area);
+    qInfo("%s: %.1f from the reference, a blank render %.1f", qPrintable(file), difference, blankDifference);
     QVERIFY2(difference < within && difference < blankDifference,
              qPrintable(QStringLiteral("%1 from the reference, a blank render %2").arg(difference).arg(blankDifference)));
 }
