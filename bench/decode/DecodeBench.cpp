@@ -5,7 +5,9 @@
 // work itself shows); and a memcpy into a buffer already in use.
 #include "BitmapWriter.h"
 #include "picture/bmp/BmpDecoder.h"
+#include "picture/bmp/EightBitRows.h"
 #include "picture/bmp/ImageAllocation.h"
+#include "picture/bmp/RowBands.h"
 #include "picture/ico/IcoDecoder.h"
 #include "support/RatioReport.h"
 
@@ -13,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -236,6 +239,45 @@ void warmBufferFloor(benchmark::State& state, const Input& input)
     }
 }
 
+// The 8-bit row loop alone, by one method, into a fresh image of the large size, on one core
+// or in the bands a decode of that size uses: whether the byte permutes pay beside the
+// portable loop where the rows are bound by the stores.
+void expand8BitRows(benchmark::State& state, EightBitRows::Method method, int bands)
+{
+    constexpr int width = 4000;
+    constexpr int height = 3000;
+    const QByteArray indexes = packedRows(width, height, 8);
+    std::array<QRgb, 256> colours{};
+    std::ranges::copy(palette(256), colours.begin());
+    const EightBitRows rows(colours, method);
+    if (rows.method() != method) {
+        state.SkipWithError("this processor has no AVX-512 byte permutes");
+        return;
+    }
+    const RowBands split(height, qint64(width) * height, bands);
+    const auto* source = reinterpret_cast<const uchar*>(indexes.constData());
+    for (auto _ : state) {
+        QImage image = allocateImage(width, height, QImage::Format_RGB32);
+        auto* pixels = reinterpret_cast<std::uint32_t*>(image.bits());
+        split.run([&](int band) {
+            for (qint64 y = split.start(band); y < split.start(band + 1); ++y)
+                rows.expandRow(source + y * width, pixels + y * width, width);
+        });
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void register8BitRows(std::vector<bench::Ratio>& ratios)
+{
+    for (const auto& [label, bands] : {std::pair<std::string, int>{"one core", 1}, {"bands", 0}}) {
+        const std::string portable = "8-bit rows/portable, " + label;
+        const std::string permutes = "8-bit rows/byte permutes, " + label;
+        benchmark::RegisterBenchmark(portable.c_str(), expand8BitRows, EightBitRows::Method::Portable, bands);
+        benchmark::RegisterBenchmark(permutes.c_str(), expand8BitRows, EightBitRows::Method::BytePermutes, bands);
+        ratios.push_back({"8-bit rows, " + label + ": byte permutes / portable", permutes, portable, 0.9});
+    }
+}
+
 void registerInput(const Input& input)
 {
     benchmark::RegisterBenchmark((input.name + "/ours").c_str(), decodeOurs, input, 0);
@@ -263,6 +305,7 @@ int main(int argc, char** argv)
         ratios.push_back({input.name + ": ours / fresh floor", input.name + "/ours", input.name + "/fresh floor", 0.6});
         ratios.push_back({input.name + ": ours / huge-page floor", input.name + "/ours", input.name + "/huge-page floor", 0.6});
     }
+    register8BitRows(ratios);
     // Just above the size from which threads decode: starting them must already pay.
     for (const Input& input : bitmapInputs(2048, 2048)) {
         if (input.name.starts_with("24-bit") || input.name.starts_with("RLE8") || input.name.starts_with("1-bit")) {
