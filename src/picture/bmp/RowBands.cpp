@@ -1,9 +1,9 @@
 #include "picture/bmp/RowBands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 namespace kestrel::picture {
 
@@ -26,26 +26,42 @@ int automaticCount(qint64 pixels)
 
 } // namespace
 
-RowBands::RowBands(qint64 rows, qint64 pixels, int requested)
-    : rows_(rows), count_(int(std::clamp<qint64>(requested > 0 ? requested : automaticCount(pixels), 1,
-                                                 std::max<qint64>(rows, 1))))
+RowBands::RowBands(qint64 rows, qint64 pixels, int requested, double walkCost)
 {
+    const int count = int(std::clamp<qint64>(requested > 0 ? requested : automaticCount(pixels), 1, std::max<qint64>(rows, 1)));
+    // Band k holds (1 - walkCost)^k of the first band's rows, and at least one row.
+    const double shrink = 1 - walkCost;
+    const auto walkedStart = [&](int band) {
+        const double share = (1 - std::pow(shrink, band)) / (1 - std::pow(shrink, count));
+        return band + qint64(double(rows - count) * share);
+    };
+    starts_.reserve(std::size_t(count) + 1);
+    for (int band = 0; band < count; ++band)
+        starts_.push_back(walkCost > 0 ? walkedStart(band) : rows * band / count);
+    starts_.push_back(rows);
 }
 
 void RowBands::run(const std::function<void(int band)>& decode) const
 {
-    std::vector<std::thread> helpers;
-    helpers.reserve(std::size_t(count_ - 1));
-    for (int band = 1; band < count_; ++band) {
-        try {
-            helpers.emplace_back(decode, band);
-        } catch (const std::system_error&) { // no thread to be had: this one decodes the band
-            decode(band);
-        }
-    }
+    BandThreads helpers;
+    for (int band = 1; band < count(); ++band)
+        helpers.start([&decode, band] { decode(band); });
     decode(0);
-    for (std::thread& helper : helpers)
-        helper.join();
+}
+
+BandThreads::~BandThreads()
+{
+    for (std::thread& thread : threads_)
+        thread.join();
+}
+
+void BandThreads::start(std::function<void()> decode)
+{
+    try {
+        threads_.emplace_back(decode);
+    } catch (const std::system_error&) { // no thread to be had
+        decode();
+    }
 }
 
 } // namespace kestrel::picture
