@@ -265,7 +265,7 @@ int main(int argc, char** argv)
     }
     // Four bands against one core around the size from which threads decode: the smallest size
     // where the bands pay (a ratio below 1) is where that size is set.
-    for (const int side : {512, 768, 1024, 1448, 2048}) {
+    for (const int side : {768, 1024, 1448}) {
         for (const Input& input : bitmapInputs(side, side)) {
             if (!input.name.starts_with("24-bit") && !input.name.starts_with("RLE8") && !input.name.starts_with("1-bit"))
                 continue;

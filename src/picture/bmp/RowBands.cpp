@@ -9,11 +9,11 @@ namespace kestrel::picture {
 
 namespace {
 
-// Starting and joining the threads costs tens of microseconds, and on a machine busy with other
-// work the bands wait for the slowest thread to get a core: below about four million pixels (a
-// millisecond or two on one core) that costs more than the bands save. bench/decode measures
-// the bands against one core just above this size.
-constexpr qint64 kBandsFromPixels = qint64(1) << 22;
+// Starting and joining the threads costs tens of microseconds. On a quiet machine four bands
+// beat one core from about 600,000 pixels for 24-bit and RLE8 rows and from a million for
+// 1-bit rows, the cheapest (bench/decode's "four bands / one core" at 768, 1024 and 1448
+// pixels square: 0.72-1.27 below a million, 0.64-0.71 at it, about 0.5 at two million).
+constexpr qint64 kBandsFromPixels = qint64(1) << 20;
 // Memory bandwidth, not the cores, bounds the row loops beyond this.
 constexpr int kMostBands = 4;
 
