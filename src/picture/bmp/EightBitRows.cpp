@@ -37,8 +37,8 @@ using Planes = std::array<std::array<uchar, 256>, 4>;
 
 // The unpacks that interleave the four planes into pixels work within 128-bit lanes: from the
 // bytes at 16 * lane + 4 * store + m they make dword m of that lane in the store-th register.
-// Putting the index of pixel 16 * store + 4 * lane + m there first makes each register four
-// pixels' worth of lanes in order.
+// Moving the index of pixel 16 * store + 4 * lane + m there first gives each register 16
+// consecutive pixels.
 constexpr std::array<uchar, 64> kLaneOrder = [] {
     std::array<uchar, 64> order{};
     for (int lane = 0; lane < 4; ++lane) {
