@@ -36,11 +36,13 @@ int main(int argc, char** argv)
     // built and shown.
     if (!request.files.isEmpty())
         preloadPictureFile(request.files.front());
-    kestrel::warmUpToolkit();
+    const kestrel::ToolkitWarmUp warmUp;
     // One frame for every start of this user on this display: a later start hands its files over.
     kestrel::FrameDoor door;
-    if (door.handOverOrOpen(request.files))
+    if (door.handOverOrOpen(request.files)) {
+        forgetPreloadedPicture();
         return 0;
+    }
     QObject::connect(&door, &kestrel::FrameDoor::pathsArrived, &openFilesOfLaterStart);
     MDIForm1& frame = MDIForm1::instance();
     ViewerRegistry::AttachFrame(frame);

@@ -4,17 +4,14 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QThreadPool>
 
 namespace kestrel {
 
-void warmUpToolkit()
+// Both are thread-safe in Qt; plugin objects are handed to the main thread as they load.
+ToolkitWarmUp::ToolkitWarmUp()
 {
-    const QFont font = QGuiApplication::font();
-    // Both are thread-safe in Qt; plugin objects are handed to the main thread as they load.
-    QThreadPool* pool = QThreadPool::globalInstance();
-    pool->start([] { QImageReader::supportedImageFormats(); });
-    pool->start([font] {
+    threads_.start([] { QImageReader::supportedImageFormats(); });
+    threads_.start([font = QGuiApplication::font()] {
         QFontDatabase::families();
         QFontMetricsF(font).height();
     });
