@@ -9,7 +9,6 @@
 #include <QImageReader>
 #include <QtEndian>
 
-
 #include <algorithm>
 #include <limits>
 
@@ -24,7 +23,7 @@ Error tooLarge(const QString& name, qint64 width, qint64 height, qint64 maxPixel
 }
 
 // The stream's chunks are read and its stated size checked against the limits before a
-// pixel is inflated.
+// pixel is inflated. The inflated rows count with the pixels: the decoder holds both at once.
 Result<QImage> decodePngStream(QByteArrayView stream, qint64 maxPixels, qint64 maxBytes)
 {
     Result<png::PngChunks> chunks = png::readPngChunks(stream);
@@ -36,8 +35,10 @@ Result<QImage> decodePngStream(QByteArrayView stream, qint64 maxPixels, qint64 m
     const std::optional<qint64> pixels = checkedMultiply(layout.width, layout.height);
     if (!pixels || *pixels > maxPixels)
         return tooLarge(QStringLiteral("PNG"), layout.width, layout.height, maxPixels);
-    if (*pixels * 4 > maxBytes)
+    if (png::inflatedSize(layout) > maxBytes - *pixels * 4)
         return notEnoughMemory(layout.width, layout.height);
+    if (!png::imageDataMayFill(chunks.value()))
+        return Error::withText(ErrCorruptPicture, QStringLiteral("the embedded PNG stream is cut short"));
     const bool transparent = png::hasTransparency(chunks.value());
     QImage image(int(layout.width), int(layout.height), transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull())

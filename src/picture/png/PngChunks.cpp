@@ -2,7 +2,7 @@
 
 #include <QtEndian>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 
@@ -36,7 +36,7 @@ Result<Chunk> chunkAt(QByteArrayView stream, qsizetype position)
     if (length > stream.size() - position - kChunkOverhead)
         return Error::withText(ErrCorruptPicture, QStringLiteral("a chunk of the embedded PNG stream passes its end"));
     const QByteArrayView typeAndData = stream.sliced(position + 4, 4 + length);
-    const auto checksum = quint32(crc32(0, reinterpret_cast<const Bytef*>(typeAndData.data()), uInt(typeAndData.size())));
+    const auto checksum = quint32(libdeflate_crc32(0, typeAndData.data(), std::size_t(typeAndData.size())));
     return Chunk{typeAndData.first(4), typeAndData.sliced(4), checksum == bigEndianAt(stream, position + 8 + length)};
 }
 
@@ -73,14 +73,15 @@ Result<ImageLayout> layoutFrom(const Chunk& header)
     return layout;
 }
 
-// The transparency chunk's length follows from the colour type; one of another length is
-// passed over, as one the colour type has no use for.
+// The transparency chunk's length follows from the colour type, and for a palette it holds at
+// most an alpha for each entry; one of another length is passed over, as is one the colour
+// type has no use for.
 QByteArrayView usableTransparency(const PngChunks& chunks, QByteArrayView transparency)
 {
     switch (chunks.layout.colourType) {
     case ColourType::Grey: return transparency.size() == 2 ? transparency : QByteArrayView();
     case ColourType::Rgb: return transparency.size() == 6 ? transparency : QByteArrayView();
-    case ColourType::Palette: return transparency.first(std::min(transparency.size(), chunks.palette.size() / 3));
+    case ColourType::Palette: return transparency.size() <= chunks.palette.size() / 3 ? transparency : QByteArrayView();
     default: return {};
     }
 }

@@ -1,10 +1,13 @@
 #include "picture/png/PngDecoder.h"
 
+#include "picture/ByteReader.h"
 #include "picture/png/PngRows.h"
 #include "picture/png/PngUnfilter.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
+#include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -12,87 +15,17 @@ namespace kestrel::picture::png {
 
 namespace {
 
+// No deflate stream inflates to more than this many bytes for each of its own: a match of 258
+// bytes takes at least two bits.
+constexpr qint64 kLargestInflateRatio = 1032;
+
+// Real encoders sometimes write a little data past the last row; it is inflated and dropped,
+// while a stream holding far more than the picture is refused.
+constexpr qint64 kSpareInflated = 4096;
+
 Error cutShort() { return Error::withText(ErrCorruptPicture, QStringLiteral("the embedded PNG stream is cut short")); }
 
 Error outOfMemory() { return Error::withText(ErrOutOfMemory, QStringLiteral("not enough memory for the embedded PNG picture")); }
-
-// The image data chunks as one deflate stream, read a row at a time.
-class Inflater {
-public:
-    explicit Inflater(const std::vector<QByteArrayView>& data) : data_(data) { ready_ = inflateInit(&stream_) == Z_OK; }
-    Inflater(const Inflater&) = delete;
-    Inflater& operator=(const Inflater&) = delete;
-    ~Inflater() { inflateEnd(&stream_); }
-
-    bool ready() const { return ready_; }
-    // Fills `target` with the next `size` bytes.
-    std::optional<Error> read(uchar* target, qsizetype size);
-    // Reads on to the end of the stream so that its checksum is compared. Data past the last
-    // row, or a stream whose end is missing once every row is there, costs nothing.
-    std::optional<Error> finish();
-
-private:
-    bool feed();
-    std::optional<Error> step(bool& ended);
-
-    const std::vector<QByteArrayView>& data_;
-    std::size_t nextChunk_ = 0;
-    z_stream stream_{};
-    bool ready_ = false;
-};
-
-bool Inflater::feed()
-{
-    while (stream_.avail_in == 0 && nextChunk_ < data_.size()) {
-        const QByteArrayView chunk = data_[nextChunk_++];
-        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data()));
-        stream_.avail_in = uInt(chunk.size());
-    }
-    return stream_.avail_in > 0;
-}
-
-std::optional<Error> Inflater::step(bool& ended)
-{
-    switch (inflate(&stream_, Z_NO_FLUSH)) {
-    case Z_OK:
-    case Z_BUF_ERROR: return std::nullopt;
-    case Z_STREAM_END: ended = true; return std::nullopt;
-    case Z_MEM_ERROR: return outOfMemory();
-    default:
-        return damagedPng(QStringLiteral("its image data does not inflate (%1)")
-                              .arg(QString::fromLatin1(stream_.msg ? stream_.msg : "unknown error")));
-    }
-}
-
-std::optional<Error> Inflater::read(uchar* target, qsizetype size)
-{
-    stream_.next_out = target;
-    stream_.avail_out = uInt(size);
-    while (stream_.avail_out > 0) {
-        bool ended = false;
-        if (!feed())
-            return cutShort();
-        if (std::optional<Error> error = step(ended))
-            return error;
-        if (ended && stream_.avail_out > 0)
-            return cutShort();
-    }
-    return std::nullopt;
-}
-
-std::optional<Error> Inflater::finish()
-{
-    uchar spare[64];
-    for (bool ended = false; !ended && feed();) {
-        stream_.next_out = spare;
-        stream_.avail_out = sizeof spare;
-        if (std::optional<Error> error = step(ended))
-            return error;
-        if (stream_.avail_out < sizeof spare)
-            return std::nullopt;
-    }
-    return std::nullopt;
-}
 
 // Where the rows of one pass of the picture go: every pixel, or for an interlaced picture
 // one of seven sparser grids.
@@ -106,12 +39,50 @@ struct Pass {
     qint64 rows(qint64 height) const { return height > top ? (height - top + down - 1) / down : 0; }
 };
 
+constexpr Pass kWholePicture{};
 constexpr Pass kInterlacePasses[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
 
+std::vector<Pass> passesOf(const ImageLayout& layout)
+{
+    if (!layout.interlaced)
+        return {kWholePicture};
+    return {std::begin(kInterlacePasses), std::end(kInterlacePasses)};
+}
+
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
+};
+
+// The image data chunks are one zlib stream: inflated whole, its checksum compared.
+Result<std::unique_ptr<uchar[]>> inflateImageData(const PngChunks& chunks, qint64 size)
+{
+    QByteArray joined;
+    QByteArrayView stream = chunks.imageData.front();
+    if (chunks.imageData.size() > 1) {
+        for (QByteArrayView part : chunks.imageData)
+            joined.append(part);
+        stream = joined;
+    }
+    const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(libdeflate_alloc_decompressor());
+    std::unique_ptr<uchar[]> rows(new (std::nothrow) uchar[std::size_t(size + kSpareInflated)]);
+    if (!decompressor || !rows)
+        return outOfMemory();
+    std::size_t inflated = 0;
+    switch (libdeflate_zlib_decompress(decompressor.get(), stream.data(), std::size_t(stream.size()), rows.get(),
+                                       std::size_t(size + kSpareInflated), &inflated)) {
+    case LIBDEFLATE_SUCCESS: break;
+    case LIBDEFLATE_INSUFFICIENT_SPACE: return damagedPng(QStringLiteral("its image data holds more than its rows"));
+    default: return damagedPng(QStringLiteral("its image data does not inflate or fails its checksum"));
+    }
+    if (qint64(inflated) < size)
+        return cutShort();
+    return rows;
+}
+
 class PixelDecoder {
 public:
-    PixelDecoder(const PngChunks& chunks, QImage& image) : chunks_(chunks), converter_(chunks), image_(image), inflater_(chunks.imageData) {}
+    PixelDecoder(const PngChunks& chunks, QImage& image) : chunks_(chunks), converter_(chunks), image_(image) {}
 
     std::optional<Error> decode();
 
@@ -122,24 +93,21 @@ private:
     const PngChunks& chunks_;
     RowConverter converter_;
     QImage& image_;
-    Inflater inflater_;
+    uchar* next_ = nullptr; // the next row in the inflated data
     std::vector<QRgb> spread_;
 };
 
 std::optional<Error> PixelDecoder::decode()
 {
-    if (!inflater_.ready())
-        return outOfMemory();
-    if (!chunks_.layout.interlaced) {
-        if (std::optional<Error> error = decodePass(Pass{}))
+    Result<std::unique_ptr<uchar[]>> rows = inflateImageData(chunks_, inflatedSize(chunks_.layout));
+    if (!rows)
+        return rows.error();
+    next_ = rows.value().get();
+    for (const Pass& pass : passesOf(chunks_.layout)) {
+        if (std::optional<Error> error = decodePass(pass))
             return error;
-    } else {
-        for (const Pass& pass : kInterlacePasses) {
-            if (std::optional<Error> error = decodePass(pass))
-                return error;
-        }
     }
-    return inflater_.finish();
+    return std::nullopt;
 }
 
 // Each row is its filter type, then its bytes; the row above the first is zeros.
@@ -151,15 +119,13 @@ std::optional<Error> PixelDecoder::decodePass(const Pass& pass)
     if (columns == 0 || rows == 0)
         return std::nullopt;
     const qint64 length = layout.rowBytes(columns);
-    std::vector<uchar> row(std::size_t(length + 1));
-    std::vector<uchar> above(std::size_t(length + 1), 0);
-    for (qint64 y = 0; y < rows; ++y) {
-        if (std::optional<Error> error = inflater_.read(row.data(), length + 1))
-            return error;
-        if (!unfilterRow(row[0], row.data() + 1, above.data() + 1, length, layout.filterStride()))
-            return damagedPng(QStringLiteral("row %1 has a filter of unknown type %2").arg(pass.top + y * pass.down).arg(row[0]));
-        place(pass, y, row.data() + 1, columns);
-        row.swap(above);
+    const std::vector<uchar> zeros(std::size_t(length + 1), 0);
+    const uchar* above = zeros.data();
+    for (qint64 y = 0; y < rows; ++y, next_ += length + 1) {
+        if (!unfilterRow(next_[0], next_ + 1, above + 1, length, layout.filterStride()))
+            return damagedPng(QStringLiteral("row %1 has a filter of unknown type %2").arg(pass.top + y * pass.down).arg(next_[0]));
+        place(pass, y, next_ + 1, columns);
+        above = next_;
     }
     return std::nullopt;
 }
@@ -178,6 +144,28 @@ void PixelDecoder::place(const Pass& pass, qint64 row, const uchar* samples, qin
 }
 
 } // namespace
+
+qint64 inflatedSize(const ImageLayout& layout)
+{
+    qint64 size = 0;
+    for (const Pass& pass : passesOf(layout)) {
+        const qint64 columns = pass.columns(layout.width);
+        const std::optional<qint64> rows = checkedMultiply(pass.rows(layout.height), layout.rowBytes(columns) + 1);
+        if (!rows || *rows > std::numeric_limits<qint64>::max() / 8)
+            return std::numeric_limits<qint64>::max() / 8;
+        if (columns > 0)
+            size += *rows;
+    }
+    return size;
+}
+
+bool imageDataMayFill(const PngChunks& chunks)
+{
+    qint64 compressed = 0;
+    for (QByteArrayView part : chunks.imageData)
+        compressed += part.size();
+    return inflatedSize(chunks.layout) <= compressed * kLargestInflateRatio;
+}
 
 Result<QImage> decodePng(const PngChunks& chunks, QImage image)
 {

@@ -1,6 +1,6 @@
 #include "picture/png/PngRows.h"
 
-#include "picture/bmp/VectorClones.h"
+#include "picture/VectorClones.h"
 
 #include <QtEndian>
 
