@@ -23,6 +23,7 @@ packages=(
   desktop-file-utils appstream      # the install test validates the desktop entry and metainfo
   dbus-daemon libglib2.0-bin        # a session bus of a test's own (dbus-run-session) and gdbus to call it
   xclip                             # the end-to-end test reads the clipboard back
+  libxcb1-dev                       # the start-to-picture timer reads the screen through xcb
   ghostscript                       # the print test turns the printed PDF back into pixels
 )
 

@@ -12,7 +12,7 @@ gdi::PlaybackFrame playbackFrame(const EmfHeader& header)
 }
 
 EmfPlayer::EmfPlayer(const ParsedEmf& emf, QPainter& painter, const QRectF& target)
-    : emf_(emf), device_(playbackFrame(emf.header), emf.header.handles, painter, target)
+    : emf_(emf), device_(playbackFrame(emf.header), emf.header.handles, emf.limits, painter, target)
 {
     if (emf.plus.header)
         plus_.emplace(emf.plus, painter, device_.frameToDevice());

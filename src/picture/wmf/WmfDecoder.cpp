@@ -27,7 +27,8 @@ public:
 
     void play(QPainter& painter, const QRectF& target, std::stop_token stop) const override
     {
-        playRecords(parsed_.records, parsed_.bounds, parsed_.objectSlots, frame_, painter, target, std::move(stop));
+        playRecords(parsed_.records, parsed_.bounds, parsed_.objectSlots, parsed_.limits, frame_, painter, target,
+                    std::move(stop));
     }
 
     qint64 bitmapBytes() const override { return parsed_.bitmapBytes; }
@@ -68,7 +69,8 @@ QRectF drawnBounds(const ParsedMetafile& metafile)
     QPicture recording;
     QPainter painter(&recording);
     const QRectF unit(0, 0, 1, 1);
-    playRecords(metafile.records, metafile.bounds, metafile.objectSlots, PlaybackFrame{unit, 96}, painter, unit);
+    playRecords(metafile.records, metafile.bounds, metafile.objectSlots, metafile.limits, PlaybackFrame{unit, 96},
+                painter, unit);
     painter.end();
     return QRectF(recording.boundingRect());
 }

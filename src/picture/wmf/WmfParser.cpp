@@ -688,6 +688,7 @@ Result<ParsedMetafile> parseWmf(QByteArrayView bytes, const DecodeLimits& limits
 {
     ByteReader reader(bytes);
     ParsedMetafile metafile;
+    metafile.limits = limits;
     metafile.placeable = readPlaceable(reader);
     if (Status header = readMetaHeader(reader, metafile); !header)
         return header.error();

@@ -6,8 +6,6 @@ namespace kestrel::picture::emfplus {
 
 namespace {
 
-// Saves and containers nested deeper than this are not kept; their restores find nothing.
-constexpr std::size_t kDeepestSave = 1024;
 // What stands for the infinite clip where a combination needs it as a shape.
 constexpr double kInfinite = 1 << 24;
 // A transform stretching further than this maps every coordinate the records may hold far
@@ -286,8 +284,8 @@ void Player::stack(const StackRecord& record)
     switch (record.kind) {
     case StackRecord::Save:
     case StackRecord::BeginContainer:
-        if (saved_.size() >= kDeepestSave)
-            return;
+        if (qsizetype(saved_.size()) >= document_.limits.metafileSavedStates)
+            return; // not kept: its restore finds nothing
         saved_.emplace_back(record.index, state_);
         if (record.kind == StackRecord::BeginContainer) {
             state_.container = record.containerTransform.value_or(QTransform()) * state_.world * state_.container;

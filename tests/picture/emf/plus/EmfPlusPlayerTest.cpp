@@ -314,6 +314,13 @@ void EmfPlusPlayerTest::saveAndContainers()
         deep.record(W::Save, 0, PlusData().u32(std::uint32_t(i)));
     deep.record(W::Restore, 0, PlusData().u32(0)).fillRect(QRectF(0, 0, 10, 10), kRed);
     QVERIFY(near(play(deep).pixel(5, 5), kRed));
+    // How deep is the parse's limits' to say: past them a restore finds nothing to go back to.
+    EmfPlusWriter shallow;
+    shallow.record(W::Save, 0, PlusData().u32(1)).record(W::Save, 0, PlusData().u32(2))
+        .worldTransform(QTransform::fromTranslate(50, 50)).record(W::Restore, 0, PlusData().u32(2))
+        .fillRect(QRectF(0, 0, 10, 10), kRed);
+    QVERIFY(near(play(shallow).pixel(5, 5), kRed));
+    QVERIFY(near(play(parse(shallow, {.metafileSavedStates = 1})).pixel(55, 55), kRed));
 }
 
 void EmfPlusPlayerTest::clips()
