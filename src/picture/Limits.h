@@ -40,6 +40,11 @@ struct DecodeLimits {
     // The largest glyphs a metafile's text asks the font engine for, in device pixels: larger
     // ones are beyond any screen, and a hostile height would ask for absurd sizes.
     int metafileFontPixels = 8192;
+    // The metafile images one play of a metafile draws, at every depth, may together hold this
+    // many times the metafile's own bytes, each counted whole every time it is drawn; past that
+    // they are not drawn. A file draws the images it carries once or a few times; images that
+    // draw images, each many times over, would multiply the work of a play past any bound.
+    int nestedMetafileReplays = 16;
     // Large bitmaps are decoded in bands of rows on several cores; 0 lets the picture's size
     // choose how many, a positive number asks for that many bands whatever the size.
     int decodeBands = 0;

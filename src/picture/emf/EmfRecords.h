@@ -41,6 +41,7 @@ struct ParsedEmf {
     qint64 bitmapBytes = 0; // what the decoded bitmaps hold, while the metafile lasts
     emfplus::Document plus; // the comments' GDI+ records, in the order of the comments
     DecodeLimits limits; // what it was parsed with, which bound its playback too
+    qint64 fileBytes = 0;
 };
 
 } // namespace kestrel::picture::emf

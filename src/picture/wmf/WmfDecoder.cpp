@@ -25,11 +25,14 @@ class WmfMetafile final : public Metafile {
 public:
     WmfMetafile(ParsedMetafile parsed, PlaybackFrame frame) : parsed_(std::move(parsed)), frame_(frame) {}
 
-    void play(QPainter& painter, const QRectF& target, std::stop_token stop) const override
+    void play(QPainter& painter, const QRectF& target, MetafilePlay& play) const override
     {
         playRecords(parsed_.records, parsed_.bounds, parsed_.objectSlots, parsed_.limits, frame_, painter, target,
-                    std::move(stop));
+                    play.stop());
     }
+
+    qint64 fileBytes() const override { return parsed_.fileBytes; }
+    const DecodeLimits& limits() const override { return parsed_.limits; }
 
     qint64 bitmapBytes() const override { return parsed_.bitmapBytes; }
 

@@ -35,6 +35,7 @@ struct ParsedMetafile {
     QString damage; // what stopped the walk before its end record, empty for a sound file
     qint64 bitmapBytes = 0; // what the decoded bitmaps hold, while the metafile lasts
     DecodeLimits limits; // what it was parsed with, which bound its playback too
+    qint64 fileBytes = 0;
 };
 
 // Checks the headers and walks the records by their own sizes up to the end record, the end of

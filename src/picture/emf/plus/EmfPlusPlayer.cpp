@@ -45,14 +45,14 @@ QTransform parallelogram(const QRectF& source, const QPolygonF& corners)
 
 } // namespace
 
-Player::Player(const Document& document, QPainter& painter, const QTransform& base)
-    : document_(document), painter_(painter), base_(base)
+Player::Player(const Document& document, QPainter& painter, const QTransform& base, MetafilePlay& play)
+    : document_(document), painter_(painter), play_(play), base_(base)
 {
     if (painter.hasClipping())
         givenClip_ = painter.transform().map(painter.clipPath());
 }
 
-void Player::playComment(int comment, const std::stop_token& stop)
+void Player::playComment(int comment)
 {
     if (comment < 0 || comment >= int(document_.commentEnds.size()))
         return;
@@ -66,7 +66,7 @@ void Player::playComment(int comment, const std::stop_token& stop)
     painter_.save();
     clipChanged_ = true;
     const std::size_t begin = comment == 0 ? 0 : document_.commentEnds[std::size_t(comment) - 1];
-    for (std::size_t i = begin; i < document_.commentEnds[std::size_t(comment)] && !stop.stop_requested(); ++i) {
+    for (std::size_t i = begin; i < document_.commentEnds[std::size_t(comment)] && !play_.stop().stop_requested(); ++i) {
         drawsFallback_ = false;
         play(document_.records[i]);
     }
@@ -76,10 +76,10 @@ void Player::playComment(int comment, const std::stop_token& stop)
         drawsFallback_ = true;
 }
 
-void Player::playAll(const std::stop_token& stop)
+void Player::playAll()
 {
     for (int comment = 0; comment < int(document_.commentEnds.size()); ++comment)
-        playComment(comment, stop);
+        playComment(comment);
 }
 
 void Player::play(const Record& record)
@@ -244,7 +244,7 @@ void Player::drawImage(const DrawImage& record)
     if (image->metafile) {
         const QRectF whole(QPointF(0, 0), QSizeF(image->metafile->naturalSize()));
         painter_.setTransform(parallelogram(whole, record.destination) * device);
-        image->metafile->draw(painter_, whole, whole);
+        image->metafile->drawWithin(painter_, whole, play_);
         return;
     }
     const double scale = record.sourceUnit == Unit::Pixel ? 1 : unitPixels(record.sourceUnit);

@@ -40,7 +40,8 @@ QImage play(const emfplus::Document& document, QSize size = kCanvas, const QTran
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(kWhite);
     QPainter painter(&image);
-    emfplus::Player(document, painter, base).playAll();
+    MetafilePlay play;
+    emfplus::Player(document, painter, base, play).playAll();
     return image;
 }
 
@@ -468,7 +469,8 @@ void EmfPlusPlayerTest::brokenContinuations()
     QImage canvas(kCanvas, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(kWhite);
     QPainter painter(&canvas);
-    emfplus::Player player(document, painter, {});
+    MetafilePlay play;
+    emfplus::Player player(document, painter, {}, play);
     player.playAll();
     QVERIFY(near(canvas.pixel(5, 5), kRed));
     QVERIFY(near(canvas.pixel(55, 55), kWhite));
@@ -511,7 +513,8 @@ void EmfPlusPlayerTest::fallbackAfterGetDc()
     const emfplus::Document document = parse(writer);
     QImage canvas(kCanvas, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&canvas);
-    emfplus::Player player(document, painter, {});
+    MetafilePlay play;
+    emfplus::Player player(document, painter, {}, play);
     QVERIFY2(player.drawsFallback(), "before our first record, the metafile's own are drawn");
     player.playComment(0);
     QVERIFY2(player.drawsFallback(), "after GetDC");
@@ -528,7 +531,8 @@ void EmfPlusPlayerTest::sharesThePainter()
     canvas.fill(kWhite);
     QPainter painter(&canvas);
     painter.setClipRect(QRect(0, 0, 50, 100)); // what the viewer exposes
-    emfplus::Player player(document, painter, {});
+    MetafilePlay play;
+    emfplus::Player player(document, painter, {}, play);
     player.playComment(0);
     // The metafile's own records move and clip the painter between our comments...
     const QTransform theirs = QTransform::fromTranslate(7, 7);
