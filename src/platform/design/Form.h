@@ -50,7 +50,8 @@ public:
     void PacePaints(bool paced);
 
     // Outer place and size in twips, title bar and borders included once the window manager
-    // has told them (before that a top-level window's outer and inner sizes are the same).
+    // has told them (before the window shows, as the window manager foretold them; where it
+    // tells nothing, a top-level window's outer and inner sizes are the same until then).
     double Left() const;
     double Top() const;
     double Width() const;
@@ -79,13 +80,16 @@ protected:
     // The closing step; it never refuses.
     virtual void FormUnload() {}
     // Runs once the window manager has framed the shown window and told its frame margins, so
-    // that outer measures set before (the load step's sizing and centring) can be set again.
+    // that outer measures set before (the load step's sizing and centring) can be set again;
+    // not when the frame is the one the window manager foretold before the window showed,
+    // which those measures took already.
     virtual void FrameMarginsKnown() {}
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QMargins frameMargins() const;
+    QSize outerSize() const;
     void noticeFrameMargins();
     bool holdPaintUntilFrame();
     void paintHeld();
@@ -98,6 +102,7 @@ private:
     MousePointer pointer_ = MousePointer::Default;
     bool unloading_ = false;
     bool framed_ = false;
+    QMargins estimatedMargins_;
 };
 
 // The loaded windows in load order, as the toolkit layer keeps them.
