@@ -324,11 +324,16 @@ int main(int argc, char** argv)
         ratios.push_back({input.name + ": ours / huge-page floor", input.name + "/ours", input.name + "/huge-page floor", 0.6});
     }
     register8BitRows(ratios);
-    // Just above the size from which threads decode: starting them must already pay.
-    for (const Input& input : bitmapInputs(2048, 2048)) {
-        if (input.name.starts_with("24-bit") || input.name.starts_with("RLE8") || input.name.starts_with("1-bit")) {
-            registerInput(input);
-            ratios.push_back({input.name + ": ours / one core", input.name + "/ours", input.name + "/ours on one core", 1.0});
+    // Four bands against one core around the size from which threads decode: the smallest size
+    // where the bands pay (a ratio below 1) is where that size is set.
+    for (const int side : {768, 1024, 1448}) {
+        for (const Input& input : bitmapInputs(side, side)) {
+            if (!input.name.starts_with("24-bit") && !input.name.starts_with("RLE8") && !input.name.starts_with("1-bit"))
+                continue;
+            benchmark::RegisterBenchmark((input.name + "/in four bands").c_str(), decodeOurs, input, 4);
+            benchmark::RegisterBenchmark((input.name + "/ours on one core").c_str(), decodeOurs, input, 1);
+            ratios.push_back({input.name + ": four bands / one core", input.name + "/in four bands",
+                              input.name + "/ours on one core", 1.0});
         }
     }
     for (const Input& input : bitmapInputs(640, 480)) {

@@ -10,7 +10,7 @@
 #include "picture/bmp/PixelCanvas.h"
 #include "picture/bmp/RleDecoder.h"
 #include "picture/bmp/RowBands.h"
-#include "picture/bmp/VectorClones.h"
+#include "picture/VectorClones.h"
 
 #include <QtEndian>
 
@@ -221,7 +221,7 @@ Result<QImage> decodeRleImage(const DibHeader& header, const DecodeLimits& limit
     if (!image)
         return image;
     PixelCanvas canvas(image.value(), header.topDown);
-    const RowBands bands(header.height, header.width * header.height, limits.decodeBands);
+    const RowBands bands(header.height, header.width * header.height, limits.decodeBands, kRleWalkCost);
     const Result<RleOutcome> outcome = decodeRle(header, canvas, bands);
     if (!outcome)
         return outcome.error();
