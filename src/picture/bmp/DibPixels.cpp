@@ -10,7 +10,7 @@
 #include "picture/bmp/PixelCanvas.h"
 #include "picture/bmp/RleDecoder.h"
 #include "picture/bmp/RowBands.h"
-#include "picture/bmp/VectorClones.h"
+#include "picture/VectorClones.h"
 
 #include <QtEndian>
 
