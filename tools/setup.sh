@@ -14,7 +14,7 @@ packages=(
   qt6-svg-dev                       # saving pictures as SVG
   bubblewrap                        # the thumbnailer's test runs it in the sandbox GNOME runs it in
   libbenchmark-dev                  # the benchmarks
-  libspng-dev                       # PNG streams inside icons and bitmaps
+  libdeflate-dev                    # inflating PNG streams inside icons and bitmaps
   clang libclang-rt-14-dev          # the fuzzers (libFuzzer, ASan, UBSan)
   xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils openbox   # the end-to-end tests under Xvfb
   fonts-dejavu-core fontconfig      # text on the buttons and in metafiles
@@ -23,6 +23,7 @@ packages=(
   desktop-file-utils appstream      # the install test validates the desktop entry and metainfo
   dbus-daemon libglib2.0-bin        # a session bus of a test's own (dbus-run-session) and gdbus to call it
   xclip                             # the end-to-end test reads the clipboard back
+  libxcb1-dev                       # the start-to-picture timer reads the screen through xcb
   ghostscript                       # the print test turns the printed PDF back into pixels
 )
 

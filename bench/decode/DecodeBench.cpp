@@ -5,7 +5,9 @@
 // work itself shows); and a memcpy into a buffer already in use.
 #include "BitmapWriter.h"
 #include "picture/bmp/BmpDecoder.h"
+#include "picture/bmp/EightBitRows.h"
 #include "picture/bmp/ImageAllocation.h"
+#include "picture/bmp/RowBands.h"
 #include "picture/ico/IcoDecoder.h"
 #include "support/RatioReport.h"
 
@@ -13,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -236,6 +239,63 @@ void warmBufferFloor(benchmark::State& state, const Input& input)
     }
 }
 
+constexpr int kRowsWidth = 4000;
+constexpr int kRowsHeight = 3000;
+
+// Times `writeRow(y, pixels)` over every row of a fresh image of the large size, on one core or
+// in the bands a decode of that size uses.
+template <typename RowWriter>
+void timeFreshRows(benchmark::State& state, int bands, RowWriter writeRow)
+{
+    const RowBands split(kRowsHeight, qint64(kRowsWidth) * kRowsHeight, bands);
+    for (auto _ : state) {
+        QImage image = allocateImage(kRowsWidth, kRowsHeight, QImage::Format_RGB32);
+        auto* pixels = reinterpret_cast<std::uint32_t*>(image.bits());
+        split.run([&](int band) {
+            for (qint64 y = split.start(band); y < split.start(band + 1); ++y)
+                writeRow(y, pixels + y * kRowsWidth);
+        });
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+// The 8-bit row loop alone, by one method: whether the byte permutes pay beside the portable
+// loop where the rows are bound by the stores.
+void expand8BitRows(benchmark::State& state, EightBitRows::Method method, int bands)
+{
+    const QByteArray indexes = packedRows(kRowsWidth, kRowsHeight, 8);
+    std::array<QRgb, 256> colours{};
+    std::ranges::copy(palette(256), colours.begin());
+    const EightBitRows rows(colours, method);
+    if (rows.method() != method) {
+        state.SkipWithError("this processor has no AVX-512 byte permutes");
+        return;
+    }
+    const auto* source = reinterpret_cast<const uchar*>(indexes.constData());
+    timeFreshRows(state, bands, [&](qint64 y, std::uint32_t* row) { rows.expandRow(source + y * kRowsWidth, row, kRowsWidth); });
+}
+
+// The store floor: the same rows filled with one colour, the least a decoder writing a fresh
+// image pays.
+void fillRows(benchmark::State& state, int bands)
+{
+    timeFreshRows(state, bands, [](qint64, std::uint32_t* row) { std::fill_n(row, kRowsWidth, 0xFF8040C0u); });
+}
+
+void register8BitRows(std::vector<bench::Ratio>& ratios)
+{
+    for (const auto& [label, bands] : {std::pair<std::string, int>{"one core", 1}, {"bands", 0}}) {
+        const std::string portable = "8-bit rows/portable, " + label;
+        const std::string permutes = "8-bit rows/byte permutes, " + label;
+        const std::string floor = "8-bit rows/store floor, " + label;
+        benchmark::RegisterBenchmark(portable.c_str(), expand8BitRows, EightBitRows::Method::Portable, bands);
+        benchmark::RegisterBenchmark(permutes.c_str(), expand8BitRows, EightBitRows::Method::BytePermutes, bands);
+        benchmark::RegisterBenchmark(floor.c_str(), fillRows, bands);
+        ratios.push_back({"8-bit rows, " + label + ": byte permutes / portable", permutes, portable, 0.9});
+        ratios.push_back({"8-bit rows, " + label + ": byte permutes / store floor", permutes, floor, 1.1});
+    }
+}
+
 void registerInput(const Input& input)
 {
     benchmark::RegisterBenchmark((input.name + "/ours").c_str(), decodeOurs, input, 0);
@@ -263,11 +323,17 @@ int main(int argc, char** argv)
         ratios.push_back({input.name + ": ours / fresh floor", input.name + "/ours", input.name + "/fresh floor", 0.6});
         ratios.push_back({input.name + ": ours / huge-page floor", input.name + "/ours", input.name + "/huge-page floor", 0.6});
     }
-    // Just above the size from which threads decode: starting them must already pay.
-    for (const Input& input : bitmapInputs(2048, 2048)) {
-        if (input.name.starts_with("24-bit") || input.name.starts_with("RLE8") || input.name.starts_with("1-bit")) {
-            registerInput(input);
-            ratios.push_back({input.name + ": ours / one core", input.name + "/ours", input.name + "/ours on one core", 1.0});
+    register8BitRows(ratios);
+    // Four bands against one core around the size from which threads decode: the smallest size
+    // where the bands pay (a ratio below 1) is where that size is set.
+    for (const int side : {768, 1024, 1448}) {
+        for (const Input& input : bitmapInputs(side, side)) {
+            if (!input.name.starts_with("24-bit") && !input.name.starts_with("RLE8") && !input.name.starts_with("1-bit"))
+                continue;
+            benchmark::RegisterBenchmark((input.name + "/in four bands").c_str(), decodeOurs, input, 4);
+            benchmark::RegisterBenchmark((input.name + "/ours on one core").c_str(), decodeOurs, input, 1);
+            ratios.push_back({input.name + ": four bands / one core", input.name + "/in four bands",
+                              input.name + "/ours on one core", 1.0});
         }
     }
     for (const Input& input : bitmapInputs(640, 480)) {

@@ -2,12 +2,12 @@
 
 #include "picture/ByteReader.h"
 #include "picture/PictureMemory.h"
+#include "picture/png/PngChunks.h"
+#include "picture/png/PngDecoder.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QtEndian>
-
-#include <spng.h>
 
 #include <algorithm>
 #include <limits>
@@ -16,110 +16,34 @@ namespace kestrel::picture {
 
 namespace {
 
-// The longest side the PNG format itself allows.
-constexpr qint64 kPngLargestSide = std::numeric_limits<std::int32_t>::max();
-
 Error tooLarge(const QString& name, qint64 width, qint64 height, qint64 maxPixels)
 {
     return Error::withText(ErrPictureTooLarge, QStringLiteral("the embedded %1 picture of %2 x %3 pixels is larger than %4 pixels")
                                                     .arg(name).arg(width).arg(height).arg(maxPixels));
 }
 
-// Whether some chunk states a length that passes the end of the stream: the commonest damage,
-// named as such when libspng refuses a stream.
-bool aChunkPassesTheEnd(QByteArrayView stream)
+// The stream's chunks are read and its stated size checked against the limits before a
+// pixel is inflated. The inflated rows count with the pixels: the decoder holds both at once.
+Result<QImage> decodePngStream(QByteArrayView stream, qint64 maxPixels, qint64 maxBytes)
 {
-    constexpr qint64 kSignatureSize = 8;
-    constexpr qint64 kChunkOverhead = 12; // length, type and CRC
-    const auto* bytes = reinterpret_cast<const uchar*>(stream.data());
-    for (qint64 position = kSignatureSize; position + kChunkOverhead <= stream.size();) {
-        const qint64 length = qFromBigEndian<quint32>(bytes + position);
-        if (length > stream.size() - position - kChunkOverhead)
-            return true;
-        position += kChunkOverhead + length;
-    }
-    return false;
-}
-
-Error pngRefused(QByteArrayView stream, int code)
-{
-    if (code == SPNG_EMEM)
-        return Error::withText(ErrOutOfMemory, QStringLiteral("not enough memory for the embedded PNG picture"));
-    if (aChunkPassesTheEnd(stream))
-        return Error::withText(ErrCorruptPicture, QStringLiteral("a chunk of the embedded PNG stream passes its end"));
-    if (code == SPNG_EOF)
+    Result<png::PngChunks> chunks = png::readPngChunks(stream);
+    if (!chunks)
+        return chunks.error();
+    const png::ImageLayout& layout = chunks->layout;
+    if (layout.width > maxPixels || layout.height > maxPixels)
+        return Error::withText(ErrPictureTooLarge, QStringLiteral("the embedded PNG picture is larger than %1 pixels").arg(maxPixels));
+    const std::optional<qint64> pixels = checkedMultiply(layout.width, layout.height);
+    if (!pixels || *pixels > maxPixels)
+        return tooLarge(QStringLiteral("PNG"), layout.width, layout.height, maxPixels);
+    if (png::inflatedSize(layout) > maxBytes - *pixels * 4)
+        return notEnoughMemory(layout.width, layout.height);
+    if (!png::imageDataMayFill(chunks.value()))
         return Error::withText(ErrCorruptPicture, QStringLiteral("the embedded PNG stream is cut short"));
-    return Error::withText(ErrCorruptPicture, QStringLiteral("the embedded PNG stream is damaged: %1")
-                                                   .arg(QString::fromLatin1(spng_strerror(code))));
-}
-
-class PngDecoder {
-public:
-    PngDecoder(QByteArrayView stream, qint64 maxPixels, qint64 maxBytes)
-        : stream_(stream), maxPixels_(maxPixels), maxBytes_(maxBytes) {}
-    PngDecoder(const PngDecoder&) = delete;
-    PngDecoder& operator=(const PngDecoder&) = delete;
-    ~PngDecoder() { spng_ctx_free(context_); }
-
-    Result<QImage> decode();
-
-private:
-    void setLimits();
-    bool hasTransparency(const spng_ihdr& header);
-
-    QByteArrayView stream_;
-    qint64 maxPixels_;
-    qint64 maxBytes_;
-    spng_ctx* context_ = spng_ctx_new(0);
-};
-
-// libspng's limits come from ours: no side longer than a picture within the pixel limit can
-// have, no chunk longer than the stream holding it, and no more ancillary data kept than the
-// largest picture would take.
-void PngDecoder::setLimits()
-{
-    const qint64 side = std::clamp<qint64>(maxPixels_, 1, kPngLargestSide);
-    spng_set_image_limits(context_, std::uint32_t(side), std::uint32_t(side));
-    const qint64 kept = std::min<qint64>(maxPixels_, std::numeric_limits<qint64>::max() / 4) * 4;
-    spng_set_chunk_limits(context_, std::size_t(stream_.size()), std::size_t(std::max<qint64>(kept, 0)));
-    // As Qt's reader did: a damaged checksum on an ancillary chunk costs that chunk only.
-    spng_set_crc_action(context_, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
-}
-
-bool PngDecoder::hasTransparency(const spng_ihdr& header)
-{
-    if (header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA || header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA)
-        return true;
-    spng_trns transparency{};
-    return spng_get_trns(context_, &transparency) == SPNG_OK;
-}
-
-Result<QImage> PngDecoder::decode()
-{
-    if (!context_)
-        return pngRefused(stream_, SPNG_EMEM);
-    setLimits();
-    spng_set_png_buffer(context_, stream_.data(), std::size_t(stream_.size()));
-    spng_ihdr header{};
-    const int headerCode = spng_get_ihdr(context_, &header);
-    if (headerCode == SPNG_EUSER_WIDTH || headerCode == SPNG_EUSER_HEIGHT)
-        return Error::withText(ErrPictureTooLarge, QStringLiteral("the embedded PNG picture is larger than %1 pixels").arg(maxPixels_));
-    if (headerCode != SPNG_OK)
-        return pngRefused(stream_, headerCode);
-    const std::optional<qint64> pixels = checkedMultiply(header.width, header.height);
-    if (!pixels || *pixels > maxPixels_)
-        return tooLarge(QStringLiteral("PNG"), header.width, header.height, maxPixels_);
-    if (*pixels * 4 > maxBytes_)
-        return notEnoughMemory(header.width, header.height);
-    const bool transparent = hasTransparency(header);
-    // libspng writes bytes in R, G, B, A order: the layout of these two formats.
-    QImage image(int(header.width), int(header.height), transparent ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+    const bool transparent = png::hasTransparency(chunks.value());
+    QImage image(int(layout.width), int(layout.height), transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull())
-        return notEnoughMemory(header.width, header.height);
-    if (const int code = spng_decode_image(context_, image.bits(), std::size_t(image.sizeInBytes()), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS))
-        return pngRefused(stream_, code);
-    image.convertTo(transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    return image;
+        return notEnoughMemory(layout.width, layout.height);
+    return png::decodePng(chunks.value(), std::move(image));
 }
 
 Result<QImage> decodeWithQt(QByteArrayView stream, const char* format, qint64 maxPixels, qint64 maxBytes)
@@ -151,7 +75,7 @@ Result<QImage> decodeWithQt(QByteArrayView stream, const char* format, qint64 ma
 Result<QImage> decodeEmbeddedImage(QByteArrayView stream, const char* format, qint64 maxPixels, qint64 maxBytes)
 {
     if (qstrcmp(format, "png") == 0)
-        return PngDecoder(stream, maxPixels, maxBytes).decode();
+        return decodePngStream(stream, maxPixels, maxBytes);
     return decodeWithQt(stream, format, maxPixels, maxBytes);
 }
 

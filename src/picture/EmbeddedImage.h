@@ -10,8 +10,8 @@
 namespace kestrel::picture {
 
 // Decodes a PNG or JPEG stream held inside a bitmap or icon, refusing it before decoding when
-// its stated size passes `maxPixels` or its pixels `maxBytes`: PNG with libspng, which is made
-// for untrusted input, JPEG with Qt's reader. The result is paint-ready.
+// its stated size passes `maxPixels` or its pixels `maxBytes`: PNG with our own decoder (png/),
+// JPEG with Qt's reader. The result is paint-ready.
 Result<QImage> decodeEmbeddedImage(QByteArrayView stream, const char* format, qint64 maxPixels, qint64 maxBytes);
 
 bool isPngStream(QByteArrayView bytes);

@@ -28,6 +28,23 @@ struct DecodeLimits {
     // have tens of frames; a header claiming millions is refused before anything is decoded.
     std::size_t animationFrames = 4096;
     std::size_t animationSteps = 65536;
+    // The saved states a metafile's player keeps (of its device context, and the saves and
+    // containers of GDI+ records); a save past them is not kept. Real files nest a few levels.
+    int metafileSavedStates = 1024;
+    // The slots of a metafile's object table, whatever its header declares or its records name:
+    // more than any real file uses, few enough that a hostile index cannot make a huge table.
+    int metafileObjectSlots = 65536;
+    // How far text may be stretched or squeezed across, either way, by a font's stated width or
+    // by a mapping's proportions: beyond it glyphs are slivers.
+    double metafileTextStretch = 16;
+    // The largest glyphs a metafile's text asks the font engine for, in device pixels: larger
+    // ones are beyond any screen, and a hostile height would ask for absurd sizes.
+    int metafileFontPixels = 8192;
+    // The metafile images one play of a metafile draws, at every depth, may together hold this
+    // many times the metafile's own bytes, each counted whole every time it is drawn; past that
+    // they are not drawn. A file draws the images it carries once or a few times; images that
+    // draw images, each many times over, would multiply the work of a play past any bound.
+    int nestedMetafileReplays = 16;
     // Large bitmaps are decoded in bands of rows on several cores; 0 lets the picture's size
     // choose how many, a positive number asks for that many bands whatever the size.
     int decodeBands = 0;

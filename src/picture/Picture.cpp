@@ -2,9 +2,18 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrel::picture {
+
+namespace {
+
+// Every play of an image sets up its players and the painter whatever its size; that takes
+// about as long as playing a kilobyte of records, so a smaller image costs a kilobyte.
+constexpr qint64 kSmallestImageCost = 1024;
+
+} // namespace
 
 Picture Picture::fromImage(QImage image, std::optional<QPoint> hotspot)
 {
@@ -72,6 +81,23 @@ QRect sourcePixelsUnder(const QRectF& visible, const QRectF& target, QSize image
 
 } // namespace
 
+bool MetafilePlay::takeImage(qint64 bytes)
+{
+    const qint64 cost = std::max(bytes, kSmallestImageCost);
+    if (cost > imageBytesLeft_)
+        return false;
+    imageBytesLeft_ -= cost;
+    return true;
+}
+
+void Picture::playClipped(QPainter& painter, const QRectF& target, const QRectF& visible, MetafilePlay& play) const
+{
+    painter.save();
+    painter.setClipRect(visible, Qt::IntersectClip);
+    metafile_->play(painter, target, play);
+    painter.restore();
+}
+
 void Picture::draw(QPainter& painter, const QRectF& target, const QRectF& exposed, std::stop_token stop) const
 {
     if (target.isEmpty())
@@ -80,10 +106,8 @@ void Picture::draw(QPainter& painter, const QRectF& target, const QRectF& expose
     if (visible.isEmpty())
         return;
     if (metafile_) {
-        painter.save();
-        painter.setClipRect(visible, Qt::IntersectClip);
-        metafile_->play(painter, target, std::move(stop));
-        painter.restore();
+        MetafilePlay play(std::move(stop), metafile_->fileBytes() * metafile_->limits().nestedMetafileReplays);
+        playClipped(painter, target, visible, play);
         return;
     }
     if (image_.isNull())
@@ -102,6 +126,16 @@ void Picture::draw(QPainter& painter, const QRectF& target, const QRectF& expose
     painter.setRenderHint(QPainter::SmoothPixmapTransform, reduced);
     painter.drawImage(destination, image_, source);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smoothed);
+}
+
+void Picture::drawWithin(QPainter& painter, const QRectF& target, MetafilePlay& play) const
+{
+    if (!metafile_) {
+        draw(painter, target, target, play.stop());
+        return;
+    }
+    if (!target.isEmpty() && play.takeImage(metafile_->fileBytes()))
+        playClipped(painter, target, target, play);
 }
 
 QImage Picture::rendered(QSize size, QColor background) const

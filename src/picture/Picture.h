@@ -1,5 +1,7 @@
 #pragma once
 
+#include "picture/Limits.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPoint>
@@ -18,13 +20,32 @@ namespace kestrel::picture {
 
 class PictureMemoryHold;
 
+// One play of a metafile, shared with the metafile images its records draw at every depth: the
+// stop its caller may ask for, and what is left of the bytes those images may cost together.
+class MetafilePlay {
+public:
+    explicit MetafilePlay(std::stop_token stop = {}, qint64 imageBytes = 0)
+        : stop_(std::move(stop)), imageBytesLeft_(imageBytes) {}
+    const std::stop_token& stop() const { return stop_; }
+    // Takes what drawing an image of `bytes` costs from what is left; false, taking nothing,
+    // when it costs more.
+    bool takeImage(qint64 bytes);
+
+private:
+    std::stop_token stop_;
+    qint64 imageBytesLeft_;
+};
+
 // A metafile after parsing: it plays its records into any rectangle, at that rectangle's
 // resolution, so a zoomed metafile stays sharp. A play asked to stop ends after the record it
 // is drawing.
 class Metafile {
 public:
     virtual ~Metafile() = default;
-    virtual void play(QPainter& painter, const QRectF& target, std::stop_token stop) const = 0;
+    virtual void play(QPainter& painter, const QRectF& target, MetafilePlay& play) const = 0;
+    // The size of the file it was decoded from, and the limits it was decoded with.
+    virtual qint64 fileBytes() const = 0;
+    virtual const DecodeLimits& limits() const = 0;
     // The bytes of the decoded bitmaps the metafile holds for its playback.
     virtual qint64 bitmapBytes() const { return 0; }
 };
@@ -91,10 +112,15 @@ public:
     // covered: a raster draws just the source pixels under it, so the cost follows the exposed
     // area, not the zoom. An enlarged raster shows sharp pixels, a reduced one is smoothed.
     void draw(QPainter& painter, const QRectF& target, const QRectF& exposed, std::stop_token stop = {}) const;
+    // Draws the picture whole as an image inside another metafile's play, sharing its stop and
+    // its budget: a metafile that costs more than is left of it is not drawn.
+    void drawWithin(QPainter& painter, const QRectF& target, MetafilePlay& play) const;
     // The whole picture drawn at `size` onto a canvas of one colour.
     QImage rendered(QSize size, QColor background) const;
 
 private:
+    void playClipped(QPainter& painter, const QRectF& target, const QRectF& visible, MetafilePlay& play) const;
+
     QSize naturalSize_;
     QImage image_;
     std::shared_ptr<const Metafile> metafile_;

@@ -2,6 +2,7 @@
 // would allocate gigabytes, runs and offsets that point outside the data. Each must fail with
 // a clear error; a few lawful oddities must decode to exactly the right pixels.
 #include "BitmapWriter.h"
+#include "PngWriter.h"
 #include "picture/bmp/BmpDecoder.h"
 #include "picture/ico/IcoDecoder.h"
 
@@ -44,27 +45,6 @@ std::optional<Error> decodeError(Decoder decoder, const QByteArray& bytes)
 QByteArray iconWithDib(const DibLayout& layout, std::int64_t offset = -1)
 {
     return iconFile({IconImage{16, 16, 1, 32, packedDib(layout), offset}});
-}
-
-quint32 pngCrc(QByteArrayView bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (char byte : bytes) {
-        crc ^= uchar(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray pngChunk(const char* type, const QByteArray& data, bool damageCrc = false)
-{
-    QByteArray chunk(4, 0);
-    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
-    const QByteArray body = QByteArray(type, 4) + data;
-    QByteArray crc(4, 0);
-    qToBigEndian<quint32>(pngCrc(body) ^ (damageCrc ? 1u : 0u), crc.data());
-    return chunk + body + crc;
 }
 
 // A 2 x 1 PNG stream, red then half-transparent blue, written by Qt.

@@ -1,6 +1,6 @@
 #include "picture/bmp/Bitfields.h"
 
-#include "picture/bmp/VectorClones.h"
+#include "picture/VectorClones.h"
 
 #include <QtEndian>
 #include <QRgb>

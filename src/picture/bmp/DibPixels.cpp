@@ -3,13 +3,14 @@
 #include "picture/ByteReader.h"
 #include "picture/PictureErrors.h"
 #include "picture/bmp/Bitfields.h"
+#include "picture/bmp/EightBitRows.h"
 #include "picture/EmbeddedImage.h"
 #include "picture/PictureMemory.h"
 #include "picture/bmp/ImageAllocation.h"
 #include "picture/bmp/PixelCanvas.h"
 #include "picture/bmp/RleDecoder.h"
 #include "picture/bmp/RowBands.h"
-#include "picture/bmp/VectorClones.h"
+#include "picture/VectorClones.h"
 
 #include <QtEndian>
 
@@ -77,23 +78,6 @@ public:
 private:
     std::array<std::array<std::uint32_t, kPerByte>, 256> colours_;
 };
-
-// Eight indexes per load and two pixels per store: the loads and stores, not the lookups,
-// bound this loop.
-void expand8BitRow(const uchar* source, std::uint32_t* target, qint64 width, const QRgb* palette)
-{
-    qint64 x = 0;
-    for (; x + 8 <= width; x += 8) {
-        const std::uint64_t indexes = qFromLittleEndian<quint64>(source + x);
-        for (int k = 0; k < 4; ++k) {
-            const std::uint64_t pair = palette[(indexes >> (16 * k)) & 0xFF]
-                                       | std::uint64_t(palette[(indexes >> (16 * k + 8)) & 0xFF]) << 32;
-            std::memcpy(target + x + 2 * k, &pair, sizeof pair);
-        }
-    }
-    for (; x < width; ++x)
-        target[x] = palette[source[x]];
-}
 
 KESTREL_VECTOR_CLONES
 void expandBgrRow(const uchar* source, std::uint32_t* target, qint64 width)
@@ -179,11 +163,11 @@ void decodeUncompressedRows(const DibHeader& header, QImage& image, StoredRows r
     case 1: decodeIndexedRows<1>(header, image, rows); return;
     case 2: decodeIndexedRows<2>(header, image, rows); return;
     case 4: decodeIndexedRows<4>(header, image, rows); return;
-    case 8:
-        decodeRows(header, image, rows, [&](const uchar* s, std::uint32_t* t, qint64 w) {
-            expand8BitRow(s, t, w, header.palette.data());
-        });
+    case 8: {
+        const EightBitRows expander(header.palette);
+        decodeRows(header, image, rows, [&](const uchar* s, std::uint32_t* t, qint64 w) { expander.expandRow(s, t, w); });
         return;
+    }
     case 24: decodeRows(header, image, rows, expandBgrRow); return;
     case 64: decodeRows(header, image, rows, expandLinear64Row); return;
     default: break;
@@ -237,7 +221,7 @@ Result<QImage> decodeRleImage(const DibHeader& header, const DecodeLimits& limit
     if (!image)
         return image;
     PixelCanvas canvas(image.value(), header.topDown);
-    const RowBands bands(header.height, header.width * header.height, limits.decodeBands);
+    const RowBands bands(header.height, header.width * header.height, limits.decodeBands, kRleWalkCost);
     const Result<RleOutcome> outcome = decodeRle(header, canvas, bands);
     if (!outcome)
         return outcome.error();

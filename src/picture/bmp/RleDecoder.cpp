@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <functional>
 
 namespace kestrel::picture {
 
@@ -37,6 +37,9 @@ struct RleResume {
     qint64 toX = 0;
 };
 
+// Hands a band, with where it starts, to a thread of its own.
+using BandRelease = std::function<void(int band, const RleResume& start)>;
+
 // Plays the data through a raw cursor: every code costs one bounds check on the input and one
 // on the row, however many pixels it writes; the kind of compression is fixed at compile time,
 // the current row's pixels are found once per row, and damage leaves the loop by a flag.
@@ -51,14 +54,16 @@ public:
     }
 
     Result<RleOutcome> play();
-    Result<RleOutcome> findBandStarts(const RowBands& bands, std::vector<RleResume>& starts);
+    Result<RleOutcome> playReleasingBands(const RowBands& bands, const BandRelease& release);
     void playBand(const RowBands& bands, int band, const RleResume& start);
 
 private:
     bool bandFinished() const { return row_ >= stopRow_ && stopRow_ < canvas_.height(); }
     bool step();
     bool run(int count, std::uint8_t value);
+    void skipRunsAndLiterals();
     bool literal(int stated);
+    static qint64 literalBytes(int stated);
     void drawLiteral(int count);
     qint64 pixelsIn(qint64 bytes) const;
     bool delta();
@@ -69,6 +74,7 @@ private:
     bool failAt(const char* what);
     void fillUndefinedUntil(qint64 row, qint64 x);
     void moveToRow(qint64 row);
+    void reachBand();
     qint64 remaining() const { return end_ - next_; }
 
     PixelCanvas& canvas_;
@@ -82,12 +88,14 @@ private:
     bool endOfBitmap_ = false;
     bool drewAny_ = false;
     RleOutcome outcome_;
-    // A band's player draws the rows before stopRow_ alone; the first pass draws nothing and
-    // notes where each band starts.
+    // A band's player draws the rows before stopRow_ alone. The player that releases the bands
+    // draws nothing until it reaches the last band, whose rows it draws itself; bands_ is the
+    // bands it still watches for, the next being nextBand_.
     qint64 stopRow_;
     bool drawing_ = true;
     const RowBands* bands_ = nullptr;
-    std::vector<RleResume>* starts_ = nullptr;
+    int nextBand_ = 0;
+    const BandRelease* release_ = nullptr;
     qint64 fillToRow_ = 0;
     qint64 fillToX_ = 0;
 };
@@ -96,7 +104,11 @@ template <DibCompression Kind>
 Result<RleOutcome> RlePlayer<Kind>::play()
 {
     // The last band reads on to the end of the data, so that codes past the last row are seen.
-    while (!bandFinished() && step()) {
+    while (!bandFinished()) {
+        if (!drawing_)
+            skipRunsAndLiterals();
+        if (!step())
+            break;
     }
     if (!endOfBitmap_ && !damage_ && !bandFinished())
         failAt("data ends without its end-of-bitmap code in");
@@ -109,13 +121,16 @@ Result<RleOutcome> RlePlayer<Kind>::play()
     return outcome_;
 }
 
+// Walks the codes from the start, handing each band but the last to a thread of its own as
+// soon as the walk reaches its first row, and plays the last band itself: the walk checks every
+// code, so its outcome is the whole picture's.
 template <DibCompression Kind>
-Result<RleOutcome> RlePlayer<Kind>::findBandStarts(const RowBands& bands, std::vector<RleResume>& starts)
+Result<RleOutcome> RlePlayer<Kind>::playReleasingBands(const RowBands& bands, const BandRelease& release)
 {
     drawing_ = false;
     bands_ = &bands;
-    starts_ = &starts;
-    starts.push_back({next_, 0, 0});
+    release_ = &release;
+    reachBand();
     return play();
 }
 
@@ -126,9 +141,37 @@ void RlePlayer<Kind>::playBand(const RowBands& bands, int band, const RleResume&
     next_ = start.next;
     moveToRow(bands.start(band));
     fillUndefinedUntil(start.toRow, start.toX);
-    // The first pass played the same codes from the same place: any damage it met ends this
-    // band where it ended that pass, and the fill after it reaches every later band.
+    // The releasing player walks the same codes from the same place: any damage it meets ends
+    // this band where it ends that walk, and the fill after it reaches every later band.
     [[maybe_unused]] const Result<RleOutcome> replayed = play();
+}
+
+// While nothing is drawn, runs and literals whose data is all there only move the cursor along
+// its row (the walk is always above the last row): they are skipped here with the cursor in
+// registers, a few cycles a code, and what does more (an escape, damage) is left to step().
+template <DibCompression Kind>
+void RlePlayer<Kind>::skipRunsAndLiterals()
+{
+    const uchar* next = next_;
+    const qint64 width = canvas_.width();
+    qint64 x = x_;
+    while (end_ - next >= 2) {
+        const int count = next[0];
+        const int code = next[1];
+        if (count == 0 && code <= kDelta)
+            break;
+        const qint64 stated = count != 0 ? count : code;
+        qint64 following = Kind == DibCompression::Rle24 ? 2 : 0; // a run's colour
+        if (count == 0)
+            following = literalBytes(code) + literalBytes(code) % 2;
+        if (end_ - next - 2 < following)
+            break;
+        x = std::min(x + stated, width);
+        next += 2 + following;
+    }
+    drewAny_ = drewAny_ || x > x_;
+    x_ = x;
+    next_ = next;
 }
 
 // One code; false once the data has ended or failed.
@@ -211,6 +254,17 @@ bool RlePlayer<Kind>::run(int count, std::uint8_t value)
     return true;
 }
 
+// The bytes that hold a literal's stated pixels, before the padding.
+template <DibCompression Kind>
+qint64 RlePlayer<Kind>::literalBytes(int stated)
+{
+    if constexpr (Kind == DibCompression::Rle4)
+        return (stated + 1) / 2;
+    else if constexpr (Kind == DibCompression::Rle24)
+        return qint64(stated) * 3;
+    return stated;
+}
+
 // The whole pixels that many bytes of a literal hold: a byte (RLE8), a nibble (RLE4) or three
 // bytes (RLE24) each.
 template <DibCompression Kind>
@@ -232,11 +286,7 @@ bool RlePlayer<Kind>::literal(int stated)
     int count = stated;
     if (!clipToRow(count))
         return false;
-    qint64 bytes = stated;
-    if constexpr (Kind == DibCompression::Rle4)
-        bytes = (stated + 1) / 2;
-    else if constexpr (Kind == DibCompression::Rle24)
-        bytes = qint64(stated) * 3;
+    const qint64 bytes = literalBytes(stated);
     if (remaining() < bytes + bytes % 2) {
         drawLiteral(int(std::min<qint64>(count, pixelsIn(remaining()))));
         return failAt("literal is cut short in");
@@ -302,8 +352,21 @@ void RlePlayer<Kind>::moveToRow(qint64 row)
     x_ = 0;
     if (row_ < canvas_.height())
         rowPixels_ = canvas_.storedRow(row_);
-    if (starts_ && qsizetype(starts_->size()) < bands_->count() && row_ == bands_->start(int(starts_->size())))
-        starts_->push_back({next_, fillToRow_, fillToX_});
+    if (bands_ && row_ == bands_->start(nextBand_))
+        reachBand();
+}
+
+// The walk is at the first row of the band it watches for, with the fill in progress that the
+// band continues from here.
+template <DibCompression Kind>
+void RlePlayer<Kind>::reachBand()
+{
+    if (nextBand_ + 1 < bands_->count()) {
+        (*release_)(nextBand_++, RleResume{next_, fillToRow_, fillToX_});
+        return;
+    }
+    drawing_ = true;
+    bands_ = nullptr;
 }
 
 // Clears every pixel from the position reached up to (row, x), in storage order, and moves there.
@@ -328,18 +391,22 @@ void RlePlayer<Kind>::fillUndefinedUntil(qint64 row, qint64 x)
     x_ = std::max(x_, x);
 }
 
-// Every band is played from where the first pass found it starting, to the row where the next
-// one starts: each pixel is written by the band it belongs to, exactly as one pass writes it.
+// Every band is played from where the walk over the codes reaches it, to the row where the
+// next one starts, while the walk goes on: each pixel is written by the band it belongs to,
+// exactly as one pass writes it. A picture refused for damage before its first pixel is thrown
+// away with whatever the bands drew.
 template <DibCompression Kind>
 Result<RleOutcome> playInBands(const DibHeader& header, PixelCanvas& canvas, const RowBands& bands)
 {
     if (bands.count() == 1)
         return RlePlayer<Kind>(header, canvas).play();
-    std::vector<RleResume> starts;
-    const Result<RleOutcome> outcome = RlePlayer<Kind>(header, canvas).findBandStarts(bands, starts);
-    if (outcome)
-        bands.run([&](int band) { RlePlayer<Kind>(header, canvas).playBand(bands, band, starts[std::size_t(band)]); });
-    return outcome;
+    BandThreads threads;
+    const BandRelease release = [&](int band, const RleResume& start) {
+        threads.start([&header, &canvas, &bands, band, start] {
+            RlePlayer<Kind>(header, canvas).playBand(bands, band, start);
+        });
+    };
+    return RlePlayer<Kind>(header, canvas).playReleasingBands(bands, release);
 }
 
 } // namespace

@@ -20,10 +20,13 @@ class EmfMetafile final : public Metafile {
 public:
     explicit EmfMetafile(ParsedEmf parsed) : parsed_(std::move(parsed)) {}
 
-    void play(QPainter& painter, const QRectF& target, std::stop_token stop) const override
+    void play(QPainter& painter, const QRectF& target, MetafilePlay& play) const override
     {
-        EmfPlayer(parsed_, painter, target).run(stop);
+        EmfPlayer(parsed_, painter, target, play).run();
     }
+
+    qint64 fileBytes() const override { return parsed_.fileBytes; }
+    const DecodeLimits& limits() const override { return parsed_.limits; }
 
     qint64 bitmapBytes() const override { return parsed_.bitmapBytes; }
 

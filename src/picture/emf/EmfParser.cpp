@@ -160,6 +160,8 @@ Result<ParsedEmf> parseEmf(QByteArrayView bytes, const DecodeLimits& limits)
         return header.error();
     ParsedEmf emf;
     emf.header = header.value();
+    emf.limits = limits;
+    emf.fileBytes = bytes.size();
     emf.walkedRecords = 1; // the header
     BitmapBudget budget(limits);
     walkRecords(bytes, qsizetype(Fields(bytes.sliced(4)).u32()), emf, budget);

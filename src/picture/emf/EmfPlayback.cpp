@@ -11,17 +11,17 @@ gdi::PlaybackFrame playbackFrame(const EmfHeader& header)
     return gdi::PlaybackFrame{onDevice, perMm.width() * 25.4, gdi::PlaybackFrame::DeviceUnits};
 }
 
-EmfPlayer::EmfPlayer(const ParsedEmf& emf, QPainter& painter, const QRectF& target)
-    : emf_(emf), device_(playbackFrame(emf.header), emf.header.handles, painter, target)
+EmfPlayer::EmfPlayer(const ParsedEmf& emf, QPainter& painter, const QRectF& target, MetafilePlay& play)
+    : emf_(emf), play_(play), device_(playbackFrame(emf.header), emf.header.handles, emf.limits, painter, target)
 {
     if (emf.plus.header)
-        plus_.emplace(emf.plus, painter, device_.frameToDevice());
+        plus_.emplace(emf.plus, painter, device_.frameToDevice(), play);
 }
 
-void EmfPlayer::run(const std::stop_token& stop)
+void EmfPlayer::run()
 {
     for (std::size_t i = 0; i < emf_.steps.size(); ++i) {
-        if (stop.stop_requested())
+        if (play_.stop().stop_requested())
             return;
         device_.setRecordBounds(emf_.bounds[i]);
         play(emf_.steps[i]);

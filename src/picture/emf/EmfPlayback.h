@@ -7,8 +7,6 @@
 #include <QByteArrayView>
 #include <QRectF>
 
-#include <stop_token>
-
 class QPainter;
 
 namespace kestrel::picture::emf {
@@ -21,12 +19,13 @@ gdi::PlaybackFrame playbackFrame(const EmfHeader& header);
 // records a comment carries are played by the GDI+ player, in the reference device's pixels;
 // while it says so (a dual file draws its GDI+ records and skips the GDI fallback that stands
 // for them, except what follows a GetDC record), the drawing records are stepped over and
-// only the state records play.
+// only the state records play. The play is the caller's: it may be asked to stop, and the
+// metafile images the GDI+ records draw share its budget.
 class EmfPlayer {
 public:
-    EmfPlayer(const ParsedEmf& emf, QPainter& painter, const QRectF& target);
+    EmfPlayer(const ParsedEmf& emf, QPainter& painter, const QRectF& target, MetafilePlay& play);
 
-    void run(const std::stop_token& stop);
+    void run();
 
     // The GDI+ records of the next comment that carries them.
     void playEmfPlus();
@@ -37,6 +36,7 @@ private:
     void play(const Step& step);
 
     const ParsedEmf& emf_;
+    MetafilePlay& play_;
     gdi::Player device_;
     std::optional<emfplus::Player> plus_; // for a file with GDI+ records
     int plusComment_ = 0;

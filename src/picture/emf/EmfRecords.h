@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picture/Limits.h"
 #include "picture/emf/plus/EmfPlusParser.h"
 #include "picture/gdi/GdiRecords.h"
 
@@ -39,6 +40,8 @@ struct ParsedEmf {
     QString damage; // what stopped the walk before its end record, empty for a sound file
     qint64 bitmapBytes = 0; // what the decoded bitmaps hold, while the metafile lasts
     emfplus::Document plus; // the comments' GDI+ records, in the order of the comments
+    DecodeLimits limits; // what it was parsed with, which bound its playback too
+    qint64 fileBytes = 0;
 };
 
 } // namespace kestrel::picture::emf

@@ -11,9 +11,6 @@ namespace kestrel::picture::gdi {
 
 namespace {
 
-constexpr int kMaxSavedStates = 1024;
-constexpr int kMaxObjectSlots = 65536;
-
 enum PolyFill { Alternate = 1, Winding = 2 };
 
 QPainter::CompositionMode rop2Composition(int rop2)
@@ -159,8 +156,9 @@ QPainterPath regionPath(const RegionObject& region)
     return path;
 }
 
-Player::Player(const PlaybackFrame& frame, int objectSlots, QPainter& painter, const QRectF& target)
-    : painter_(painter), frame_(frame)
+Player::Player(const PlaybackFrame& frame, int objectSlots, const DecodeLimits& limits, QPainter& painter,
+               const QRectF& target)
+    : painter_(painter), frame_(frame), limits_(limits), fonts_(limits.metafileFontPixels)
 {
     const QRectF f = frame.frame;
     const double width = f.width() != 0 ? f.width() : 1;
@@ -175,7 +173,7 @@ Player::Player(const PlaybackFrame& frame, int objectSlots, QPainter& painter, c
         state_.mapMode = MmText;
         state_.windowExt = state_.viewportExt = QPointF(1, 1);
     }
-    objects_.resize(std::clamp(objectSlots, 0, kMaxObjectSlots));
+    objects_.resize(std::clamp(objectSlots, 0, limits.metafileObjectSlots));
     if (painter.hasClipping())
         deviceView_ = painter.worldTransform().mapRect(painter.clipBoundingRect());
     painter.save();
@@ -194,7 +192,7 @@ Player::~Player()
 void Player::operator()(const CreateObject& record)
 {
     if (record.index >= 0) {
-        if (record.index >= kMaxObjectSlots)
+        if (record.index >= limits_.metafileObjectSlots)
             return;
         if (record.index >= qsizetype(objects_.size()))
             objects_.resize(record.index + 1);
@@ -295,7 +293,7 @@ void Player::operator()(const ScaleExtent& record)
 
 void Player::operator()(const SaveDc&)
 {
-    if (saved_.size() < kMaxSavedStates)
+    if (qsizetype(saved_.size()) < limits_.metafileSavedStates)
         saved_.push_back(state_);
 }
 
@@ -613,9 +611,10 @@ QSize metafileNaturalSize(QSizeF size, qint64 maxPixels)
 }
 
 void playRecords(const std::vector<Record>& records, const std::vector<QRectF>& bounds, int objectSlots,
-                 const PlaybackFrame& frame, QPainter& painter, const QRectF& target, std::stop_token stop)
+                 const DecodeLimits& limits, const PlaybackFrame& frame, QPainter& painter, const QRectF& target,
+                 std::stop_token stop)
 {
-    Player player(frame, objectSlots, painter, target);
+    Player player(frame, objectSlots, limits, painter, target);
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (stop.stop_requested())
             return;

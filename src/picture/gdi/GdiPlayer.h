@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picture/Limits.h"
 #include "picture/gdi/GdiRecords.h"
 #include "picture/gdi/GdiText.h"
 
@@ -67,10 +68,12 @@ QRectF cornersToRect(const QRect& corners);
 QPainterPath regionPath(const RegionObject& region);
 
 // Plays records onto a painter as a device context would, with the frame filling the target
-// rectangle. The painter comes back in the state it was given in when the player goes.
+// rectangle. The painter comes back in the state it was given in when the player goes. The
+// limits are the metafile's own: its saved states, object slots, text stretch and font sizes.
 class Player {
 public:
-    Player(const PlaybackFrame& frame, int objectSlots, QPainter& painter, const QRectF& target);
+    Player(const PlaybackFrame& frame, int objectSlots, const DecodeLimits& limits, QPainter& painter,
+           const QRectF& target);
     ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
@@ -215,6 +218,7 @@ private:
 
     QPainter& painter_;
     PlaybackFrame frame_;
+    DecodeLimits limits_;
     QTransform frameToDevice_;
     QTransform logicalToFrame_;
     QTransform logicalToDevice_;
@@ -245,6 +249,7 @@ QSize metafileNaturalSize(QSizeF size, qint64 maxPixels);
 // stop. The painter comes back in the state it was given in.
 // `bounds` holds each record's geometryBounds, or is empty.
 void playRecords(const std::vector<Record>& records, const std::vector<QRectF>& bounds, int objectSlots,
-                 const PlaybackFrame& frame, QPainter& painter, const QRectF& target, std::stop_token stop = {});
+                 const DecodeLimits& limits, const PlaybackFrame& frame, QPainter& painter, const QRectF& target,
+                 std::stop_token stop = {});
 
 } // namespace kestrel::picture::gdi

@@ -33,10 +33,6 @@ enum Charset {
     Oem = 255,
 };
 
-// Larger glyphs than this are beyond any screen; the cap keeps a hostile height from asking
-// the font engine for absurd sizes.
-constexpr int kMaxPixelSize = 8192;
-
 const char* codecName(int charset)
 {
     switch (charset) {
@@ -130,7 +126,7 @@ QFont makeFont(const FontObject& font, bool knownFace, const TextEncoding& encod
     // chooses only for a face the machine does not know.
     if (!knownFace && !encoding.dingbats)
         qfont.setStyleHint(styleHint(font.pitchAndFamily));
-    qfont.setPixelSize(std::clamp(pixelSize, 1, kMaxPixelSize));
+    qfont.setPixelSize(pixelSize);
     qfont.setWeight(QFont::Weight(std::clamp(font.weight == 0 ? 400 : font.weight, 1, 1000)));
     qfont.setItalic(font.italic);
     qfont.setUnderline(font.underline);
@@ -179,11 +175,6 @@ double averageCharWidth(const QFont& font, const QFontMetricsF& metrics)
 {
     const double stated = statedAverageWidth(font);
     return stated > 0 ? stated : weightedAverageWidth(metrics);
-}
-
-int roundedSize(double size)
-{
-    return int(std::lround(std::clamp(size, 1.0, double(kMaxPixelSize))));
 }
 
 } // namespace
@@ -247,6 +238,11 @@ bool FontCache::isKnown(const QString& face)
     if (found == knownFaces_.end())
         found = knownFaces_.emplace(face, isKnownFace(face)).first;
     return found->second;
+}
+
+int FontCache::roundedSize(double size) const
+{
+    return int(std::lround(std::clamp(size, 1.0, double(largestPixelSize_))));
 }
 
 const ResolvedFont& FontCache::resolve(const FontObject& font, double pixelsPerUnit)

@@ -57,9 +57,12 @@ struct ResolvedFont {
     double averageCharWidth = 0;
 };
 
-// Fonts made at device size: a font record is resolved once per pixel size a playback needs.
+// Fonts made at device size: a font record is resolved once per pixel size a playback needs,
+// and no larger than `largestPixelSize`.
 class FontCache {
 public:
+    explicit FontCache(int largestPixelSize) : largestPixelSize_(largestPixelSize) {}
+
     // `pixelsPerUnit` is the device height of one logical unit.
     const ResolvedFont& resolve(const FontObject& font, double pixelsPerUnit);
 
@@ -67,6 +70,9 @@ private:
     const ResolvedFont& atPixelSize(const FontObject& font, int pixelSize);
     bool isKnown(const QString& face);
 
+    int roundedSize(double size) const;
+
+    int largestPixelSize_;
     std::map<std::tuple<const FontObject*, int>, ResolvedFont> fonts_;
     std::map<QString, bool> knownFaces_;
 };

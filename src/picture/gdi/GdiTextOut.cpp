@@ -12,9 +12,6 @@ namespace kestrel::picture::gdi {
 
 namespace {
 
-// Text follows an anisotropic mapping's proportions only this far: beyond it glyphs are slivers.
-constexpr double kMaxTextStretch = 16;
-
 enum TextAlign { UpdateCp = 0x0001, Right = 0x0002, Center = 0x0006, HorizontalMask = 0x0006, Bottom = 0x0008,
                  Baseline = 0x0018, VerticalMask = 0x0018 };
 
@@ -114,7 +111,8 @@ double Player::widthScale(const FontObject& font, const ResolvedFont& resolved) 
     const double average = resolved.averageCharWidth;
     if (font.width == 0 || average <= 0)
         return 1;
-    return std::clamp(std::abs(font.width) * pixelsPerUnitY_ / average, 1 / kMaxTextStretch, kMaxTextStretch);
+    const double stretch = limits_.metafileTextStretch;
+    return std::clamp(std::abs(font.width) * pixelsPerUnitY_ / average, 1 / stretch, stretch);
 }
 
 // Text is laid out at device size, upright on the device whatever way the mapping points its
@@ -125,7 +123,8 @@ QTransform Player::textToDevice(const Text& text, const FontObject& font, double
     const QPointF at = logicalToDevice_.map(reference);
     QTransform transform = QTransform::fromTranslate(at.x(), at.y());
     transform.rotate(worldTurn() - font.escapement / 10.0);
-    transform.scale(std::clamp(widthScale * pixelsPerUnitX_ / pixelsPerUnitY_, 1 / kMaxTextStretch, kMaxTextStretch), 1);
+    const double stretch = limits_.metafileTextStretch;
+    transform.scale(std::clamp(widthScale * pixelsPerUnitX_ / pixelsPerUnitY_, 1 / stretch, stretch), 1);
     return transform;
 }
 

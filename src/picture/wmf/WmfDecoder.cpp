@@ -25,10 +25,14 @@ class WmfMetafile final : public Metafile {
 public:
     WmfMetafile(ParsedMetafile parsed, PlaybackFrame frame) : parsed_(std::move(parsed)), frame_(frame) {}
 
-    void play(QPainter& painter, const QRectF& target, std::stop_token stop) const override
+    void play(QPainter& painter, const QRectF& target, MetafilePlay& play) const override
     {
-        playRecords(parsed_.records, parsed_.bounds, parsed_.objectSlots, frame_, painter, target, std::move(stop));
+        playRecords(parsed_.records, parsed_.bounds, parsed_.objectSlots, parsed_.limits, frame_, painter, target,
+                    play.stop());
     }
+
+    qint64 fileBytes() const override { return parsed_.fileBytes; }
+    const DecodeLimits& limits() const override { return parsed_.limits; }
 
     qint64 bitmapBytes() const override { return parsed_.bitmapBytes; }
 
@@ -68,7 +72,8 @@ QRectF drawnBounds(const ParsedMetafile& metafile)
     QPicture recording;
     QPainter painter(&recording);
     const QRectF unit(0, 0, 1, 1);
-    playRecords(metafile.records, metafile.bounds, metafile.objectSlots, PlaybackFrame{unit, 96}, painter, unit);
+    playRecords(metafile.records, metafile.bounds, metafile.objectSlots, metafile.limits, PlaybackFrame{unit, 96},
+                painter, unit);
     painter.end();
     return QRectF(recording.boundingRect());
 }

@@ -688,6 +688,8 @@ Result<ParsedMetafile> parseWmf(QByteArrayView bytes, const DecodeLimits& limits
 {
     ByteReader reader(bytes);
     ParsedMetafile metafile;
+    metafile.limits = limits;
+    metafile.fileBytes = bytes.size();
     metafile.placeable = readPlaceable(reader);
     if (Status header = readMetaHeader(reader, metafile); !header)
         return header.error();

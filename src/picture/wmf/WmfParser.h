@@ -34,12 +34,15 @@ struct ParsedMetafile {
     int walkedRecords = 0; // every record before the end record, kept or not
     QString damage; // what stopped the walk before its end record, empty for a sound file
     qint64 bitmapBytes = 0; // what the decoded bitmaps hold, while the metafile lasts
+    DecodeLimits limits; // what it was parsed with, which bound its playback too
+    qint64 fileBytes = 0;
 };
 
 // Checks the headers and walks the records by their own sizes up to the end record, the end of
 // the file or the first record that cannot be walked over. Refuses only bytes that are no
 // metafile at all, and with Error 7 one whose bitmaps pass the memory the limits give. The
-// bitmaps the records carry share the limits' metafile bitmap pixels and that memory.
+// bitmaps the records carry share the limits' metafile bitmap pixels and that memory; the
+// metafile keeps the limits for its playback.
 Result<ParsedMetafile> parseWmf(QByteArrayView bytes, const DecodeLimits& limits);
 
 } // namespace kestrel::picture::wmf

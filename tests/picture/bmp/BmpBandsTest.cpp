@@ -43,9 +43,11 @@ QByteArray randomRleCodes(std::mt19937& random, int width, int bitsPerPixel)
         const int kind = pick(99);
         if (kind < 45) {
             codes.append(char(1 + pick(width + 4))).append(char(pick(255)));
+            if (bitsPerPixel == 24)
+                codes.append(char(pick(255))).append(char(pick(255)));
         } else if (kind < 70) {
             const int pixels = 3 + pick(width);
-            const int bytes = bitsPerPixel == 4 ? (pixels + 1) / 2 : pixels;
+            const int bytes = (pixels * bitsPerPixel + 7) / 8;
             codes.append(char(0)).append(char(pixels)).append(patternBytes(bytes + bytes % 2, i));
         } else if (kind < 85) {
             codes.append(char(0)).append(char(0));
@@ -118,6 +120,7 @@ private slots:
         QTest::addColumn<int>("bitsPerPixel");
         QTest::newRow("RLE8") << 8;
         QTest::newRow("RLE4") << 4;
+        QTest::newRow("RLE24") << 24;
     }
 
     // Many random streams over a small picture, so that band edges fall inside deltas, ends of
@@ -131,8 +134,10 @@ private slots:
             const int width = 5 + int(random() % 30);
             const int height = 2 + int(random() % 24);
             const QByteArray codes = randomRleCodes(random, width, bitsPerPixel);
-            const QByteArray file = bmpFile({width, height, std::uint16_t(bitsPerPixel), bitsPerPixel == 8 ? 1u : 2u,
-                                             palette(1 << bitsPerPixel), {}, 0, codes});
+            const std::uint32_t compression = bitsPerPixel == 8 ? 1u : bitsPerPixel == 4 ? 2u : 4u;
+            const QByteArray file = bmpFile({width, height, std::uint16_t(bitsPerPixel), compression,
+                                             bitsPerPixel == 24 ? std::vector<QRgb>{} : palette(1 << bitsPerPixel), {}, 0,
+                                             codes, bitsPerPixel == 24 ? 64u : 40u});
             const QString single = outcome(file, 1);
             decoded += !single.startsWith(u"refused");
             for (int bands : {2, 3, 5, 8})

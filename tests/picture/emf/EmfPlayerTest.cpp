@@ -51,9 +51,9 @@ std::vector<CorpusRow> corpusRows()
     return rows;
 }
 
-Picture decoded(const QByteArray& bytes)
+Picture decoded(const QByteArray& bytes, const DecodeLimits& limits = {})
 {
-    Result<Picture> picture = decodeEmf(bytes, DecodeLimits{}, kScreenDpi);
+    Result<Picture> picture = decodeEmf(bytes, limits, kScreenDpi);
     if (!picture)
         qFatal("fixture does not decode: %s", qPrintable(picture.error().text));
     return picture.value();
@@ -89,6 +89,7 @@ private slots:
     void naturalSizeIsTheFrameAtTheScreensDpi();
     void deviceContext_data();
     void deviceContext();
+    void parsedLimitsBoundThePlay();
     void textIsPlacedByItsAdvances();
     void verticalAdvancesRaiseTheCurrentPosition();
     void hostileFixture_data();
@@ -239,6 +240,19 @@ void EmfPlayerTest::deviceContext()
     QFETCH(QRgb, colour);
     const QImage image = render(decoded(bytes), kUnitSize);
     QVERIFY2(near(image.pixel(pixel), colour), qPrintable(QString::number(image.pixel(pixel), 16)));
+}
+
+// The metafile plays within the limits it was decoded with: a save past them is not kept, a
+// slot past them takes no object.
+void EmfPlayerTest::parsedLimitsBoundThePlay()
+{
+    using W = EmfWriter;
+    const QByteArray bytes = red().record(W::EMR_SAVEDC, {}).brush(2, kBlue).select(2).record(W::EMR_SAVEDC, {})
+                                 .record(W::EMR_RESTOREDC, {std::uint32_t(-1)}).rectangle(QRect(100, 100, 200, 200)).bytes();
+    const QPoint inside(200, 200);
+    QVERIFY(near(render(decoded(bytes), kUnitSize).pixel(inside), kBlue));
+    QVERIFY(near(render(decoded(bytes, {.metafileSavedStates = 1}), kUnitSize).pixel(inside), kRed));
+    QVERIFY(near(render(decoded(bytes, {.metafileObjectSlots = 2}), kUnitSize).pixel(inside), kRed));
 }
 
 // The advances the file gives put each character where its writer measured it, whatever the

@@ -24,6 +24,8 @@ using kestrel::picture::test::near;
 using kestrel::picture::test::render;
 using kestrel::picture::test::share;
 
+Q_DECLARE_METATYPE(kestrel::picture::DecodeLimits)
+
 namespace {
 
 const QString corpus = QStringLiteral(KESTREL_CORPUS_DIR "/wmf/");
@@ -97,6 +99,8 @@ private slots:
     void recordPastTheEndAloneIsAnError();
     void deviceContext_data();
     void deviceContext();
+    void smallerLimitsBoundThePlay_data();
+    void smallerLimitsBoundThePlay();
     void enlargedPictureStaysSharp();
     void fontsPanelTakesTheSubstitutesMetrics_data();
     void fontsPanelTakesTheSubstitutesMetrics();
@@ -173,9 +177,9 @@ constexpr QRgb kGrey = 0xFFBEBEBE;
 constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kInk = 0xFF000000;
 
-Picture decoded(const QByteArray& bytes)
+Picture decoded(const QByteArray& bytes, const DecodeLimits& limits = {})
 {
-    Result<Picture> picture = decodeWmf(bytes, DecodeLimits{}, kScreenDpi);
+    Result<Picture> picture = decodeWmf(bytes, limits, kScreenDpi);
     if (!picture)
         qFatal("fixture refused: %s", qPrintable(picture.error().text));
     return picture.value();
@@ -418,6 +422,37 @@ void WmfPlayerTest::deviceContext()
     QVERIFY2(near(image.pixel(pixel), colour), qPrintable(QString::number(image.pixel(pixel), 16)));
 }
 
+// The same file played within the default limits and within smaller ones that the caller gives.
+void WmfPlayerTest::smallerLimitsBoundThePlay_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<DecodeLimits>("limits");
+    QTest::addColumn<QRgb>("withinDefaults");
+    QTest::addColumn<QRgb>("withinLimits");
+    using W = MetafileWriter;
+    const QRect whole(0, 0, 1200, 900);
+    // Red is saved, then blue; the restore brings back the last state kept.
+    QTest::newRow("saved states")
+        << W().solidBrush(kRed).select(0).record(W::META_SAVEDC, {}).solidBrush(kBlue).select(1)
+               .record(W::META_SAVEDC, {}).record(W::META_RESTOREDC, {-1}).rectangle(whole).bytes()
+        << DecodeLimits{.metafileSavedStates = 1} << kBlue << kRed;
+    // The blue brush finds no free slot in a table of one, so red stays selected.
+    QTest::newRow("object slots")
+        << W().solidBrush(kRed).select(0).solidBrush(kBlue).select(1).rectangle(whole).bytes()
+        << DecodeLimits{.metafileObjectSlots = 1} << kBlue << kRed;
+}
+
+void WmfPlayerTest::smallerLimitsBoundThePlay()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(DecodeLimits, limits);
+    QFETCH(QRgb, withinDefaults);
+    QFETCH(QRgb, withinLimits);
+    const QPoint middle(600, 450);
+    QCOMPARE(render(decoded(bytes), kUnitSize).pixel(middle), withinDefaults);
+    QCOMPARE(render(decoded(bytes, limits), kUnitSize).pixel(middle), withinLimits);
+}
+
 namespace {
 
 // The longest run of pixels that are neither near white nor near black along a row: an edge
@@ -561,7 +596,7 @@ void WmfPlayerTest::symbolFontCharacters()
     font.face = face;
     font.charset = MetafileWriter::SYMBOL_CHARSET;
     font.height = -100;
-    gdi::FontCache fonts;
+    gdi::FontCache fonts(DecodeLimits{}.metafileFontPixels);
     const gdi::ResolvedFont& resolved = fonts.resolve(font, 1);
     gdi::TextDecoder decoder;
     const QList<uint> text = decoder.decode(QByteArray(1, char(byte)), resolved.encoding).toUcs4();

@@ -168,7 +168,8 @@ Result<ImageObject> readMetafile(PlusReader& reader, ObjectContext& context)
     if (!reader.ok())
         return unusable(QStringLiteral("an embedded metafile passes the end of its record"));
     Result<Picture> picture = unusable(QStringLiteral("an embedded metafile of type %1 is not drawn").arg(type));
-    const DecodeLimits limits{.pixels = context.limits.pixels, .metafileBitmapPixels = context.budget.remaining()};
+    DecodeLimits limits = context.limits; // a nested metafile plays within ours
+    limits.metafileBitmapPixels = context.budget.remaining();
     if (type == Wmf || type == WmfPlaceable)
         picture = decodeNestedWmf(bytes, limits);
     else if ((type == Emf || type == EmfPlusOnly || type == EmfPlusDual) && context.nestedMetafile)

@@ -37,8 +37,9 @@ std::optional<QByteArrayView> commentRecords(QByteArrayView commentData)
 }
 
 Parser::Parser(const DecodeLimits& limits, NestedMetafileDecoder nestedMetafile)
-    : limits_(limits), nestedMetafile_(std::move(nestedMetafile)), budget_(limits)
+    : nestedMetafile_(std::move(nestedMetafile)), budget_(limits)
 {
+    document_.limits = limits;
 }
 
 void Parser::fail(const QString& damage)
@@ -141,7 +142,7 @@ void Parser::defineObject(int id, int type, QByteArrayView data)
         ++document_.notDrawn[EmfPlusObject];
         return;
     }
-    ObjectContext context{limits_, budget_, nestedMetafile_};
+    ObjectContext context{document_.limits, budget_, nestedMetafile_};
     auto object = std::make_shared<const PlusObject>(parseObject(type, data, context));
     if (std::holds_alternative<UnusableObject>(*object))
         ++document_.notDrawn[EmfPlusObject];

@@ -30,6 +30,7 @@ struct Document {
     int damagedComment = -1;
     // The record types met but not drawn, with how often, for whoever wants to know.
     std::map<std::uint16_t, int> notDrawn;
+    DecodeLimits limits; // what the records were parsed with, which bound their playback too
 };
 
 // Collects the records of a metafile's comments as the metafile is parsed.
@@ -49,7 +50,6 @@ private:
     void defineObject(int id, int type, QByteArrayView data);
     void fail(const QString& damage);
 
-    DecodeLimits limits_;
     NestedMetafileDecoder nestedMetafile_;
     gdi::BitmapBudget budget_;
     Document document_;

@@ -6,8 +6,6 @@ namespace kestrel::picture::emfplus {
 
 namespace {
 
-// Saves and containers nested deeper than this are not kept; their restores find nothing.
-constexpr std::size_t kDeepestSave = 1024;
 // What stands for the infinite clip where a combination needs it as a shape.
 constexpr double kInfinite = 1 << 24;
 // A transform stretching further than this maps every coordinate the records may hold far
@@ -47,14 +45,14 @@ QTransform parallelogram(const QRectF& source, const QPolygonF& corners)
 
 } // namespace
 
-Player::Player(const Document& document, QPainter& painter, const QTransform& base)
-    : document_(document), painter_(painter), base_(base)
+Player::Player(const Document& document, QPainter& painter, const QTransform& base, MetafilePlay& play)
+    : document_(document), painter_(painter), play_(play), base_(base)
 {
     if (painter.hasClipping())
         givenClip_ = painter.transform().map(painter.clipPath());
 }
 
-void Player::playComment(int comment, const std::stop_token& stop)
+void Player::playComment(int comment)
 {
     if (comment < 0 || comment >= int(document_.commentEnds.size()))
         return;
@@ -68,7 +66,7 @@ void Player::playComment(int comment, const std::stop_token& stop)
     painter_.save();
     clipChanged_ = true;
     const std::size_t begin = comment == 0 ? 0 : document_.commentEnds[std::size_t(comment) - 1];
-    for (std::size_t i = begin; i < document_.commentEnds[std::size_t(comment)] && !stop.stop_requested(); ++i) {
+    for (std::size_t i = begin; i < document_.commentEnds[std::size_t(comment)] && !play_.stop().stop_requested(); ++i) {
         drawsFallback_ = false;
         play(document_.records[i]);
     }
@@ -78,10 +76,10 @@ void Player::playComment(int comment, const std::stop_token& stop)
         drawsFallback_ = true;
 }
 
-void Player::playAll(const std::stop_token& stop)
+void Player::playAll()
 {
     for (int comment = 0; comment < int(document_.commentEnds.size()); ++comment)
-        playComment(comment, stop);
+        playComment(comment);
 }
 
 void Player::play(const Record& record)
@@ -246,7 +244,7 @@ void Player::drawImage(const DrawImage& record)
     if (image->metafile) {
         const QRectF whole(QPointF(0, 0), QSizeF(image->metafile->naturalSize()));
         painter_.setTransform(parallelogram(whole, record.destination) * device);
-        image->metafile->draw(painter_, whole, whole);
+        image->metafile->drawWithin(painter_, whole, play_);
         return;
     }
     const double scale = record.sourceUnit == Unit::Pixel ? 1 : unitPixels(record.sourceUnit);
@@ -286,8 +284,8 @@ void Player::stack(const StackRecord& record)
     switch (record.kind) {
     case StackRecord::Save:
     case StackRecord::BeginContainer:
-        if (saved_.size() >= kDeepestSave)
-            return;
+        if (qsizetype(saved_.size()) >= document_.limits.metafileSavedStates)
+            return; // not kept: its restore finds nothing
         saved_.emplace_back(record.index, state_);
         if (record.kind == StackRecord::BeginContainer) {
             state_.container = record.containerTransform.value_or(QTransform()) * state_.world * state_.container;

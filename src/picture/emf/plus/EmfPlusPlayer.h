@@ -1,11 +1,11 @@
 #pragma once
 
+#include "picture/Picture.h"
 #include "picture/emf/plus/EmfPlusParser.h"
 
 #include <QPainter>
 
 #include <array>
-#include <stop_token>
 
 namespace kestrel::picture::emfplus {
 
@@ -27,15 +27,16 @@ struct GraphicsState {
 // Plays a document's records onto a painter, comment by comment as the metafile's own player
 // meets them, or all at once. `base` maps the device units the records were made for onto the
 // painter. Each comment gives the painter back in the state it found it in, and draws within
-// the clip the painter had when the player was made.
+// the clip the painter had when the player was made. The play may be asked to stop; the
+// metafile images the records draw share its budget.
 class Player {
 public:
-    Player(const Document& document, QPainter& painter, const QTransform& base);
+    Player(const Document& document, QPainter& painter, const QTransform& base, MetafilePlay& play);
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
-    void playComment(int comment, const std::stop_token& stop = {});
-    void playAll(const std::stop_token& stop = {});
+    void playComment(int comment);
+    void playAll();
     // Whether the metafile's own drawing records are drawn now: before our first record, after
     // a GetDC one until our next, and wherever our records were damaged.
     bool drawsFallback() const { return drawsFallback_; }
@@ -76,6 +77,7 @@ private:
 
     const Document& document_;
     QPainter& painter_;
+    MetafilePlay& play_;
     QTransform base_;
     std::optional<QPainterPath> givenClip_; // device coordinates
     GraphicsState state_;

@@ -9,9 +9,6 @@ namespace kestrel::picture::emfplus {
 
 namespace {
 
-// A font larger than this on the device is drawn at this size: more would only be slower.
-constexpr double kLargestPixelSize = 8192;
-
 enum Alignment { Near = 0, Center = 1, Far = 2 };
 
 int alignmentFlags(const StringFormatObject* format)
@@ -45,7 +42,8 @@ std::optional<Player::TextSetup> Player::prepareText(int fontId, const BrushRef&
         return std::nullopt;
     const double em = font->emSize * unitsInPage(font->unit);
     QFont qfont(font->family);
-    qfont.setPixelSize(std::max(1, int(std::lround(std::min(em * scale, kLargestPixelSize)))));
+    const double largest = document_.limits.metafileFontPixels;
+    qfont.setPixelSize(std::max(1, int(std::lround(std::min(em * scale, largest)))));
     qfont.setBold(font->bold);
     qfont.setItalic(font->italic);
     qfont.setUnderline(font->underline);

@@ -8,6 +8,7 @@
 #include "picture/emf/EmfDecoder.h"
 
 #include <QDir>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QtTest>
 
@@ -40,9 +41,9 @@ QByteArray withComments(EmfWriter metafile, const EmfPlusWriter& plus)
     return metafile.bytes();
 }
 
-QImage drawn(const QByteArray& bytes)
+QImage drawn(const QByteArray& bytes, const DecodeLimits& limits = {})
 {
-    const Result<Picture> picture = decodeEmf(bytes, DecodeLimits{}, kScreenDpi);
+    const Result<Picture> picture = decodeEmf(bytes, limits, kScreenDpi);
     if (!picture)
         qFatal("fixture does not decode: %s", qPrintable(picture.error().text));
     return render(picture.value(), kUnitSize);
@@ -58,6 +59,9 @@ private slots:
     void plusOnlyFileDrawsItsRecords();
     void damageHandsTheRestToTheFallback();
     void metafilesNestWithinImages();
+    void nestedImagesShareOnePlaysBudget_data();
+    void nestedImagesShareOnePlaysBudget();
+    void imageStopsWithThePlayItIsDrawnIn();
     void corpusFile_data();
     void corpusFile();
 };
@@ -128,6 +132,106 @@ void EmfPlusInMetafileTest::metafilesNestWithinImages()
         deepest = withComments(EmfWriter(), plus);
     }
     QVERIFY(near(drawn(deepest).pixel(50, 50), kBlue));
+}
+
+// An image that holds a metafile, padded to a little over 2 KiB by a private comment, that
+// fills the left half and draws a small image into the right half.
+QByteArray imageInImage()
+{
+    const QByteArray small = withComments(EmfWriter(), EmfPlusWriter(false).fillRect(QRectF(0, 0, 1200, 900), kGreen));
+    PlusData smallImage;
+    smallImage.u32(W::kVersion).u32(2).u32(4).u32(std::uint32_t(small.size())).bytes(small);
+    EmfWriter padded;
+    padded.comment(QByteArray(2048, 'x'));
+    EmfPlusWriter plus(false);
+    plus.fillRect(QRectF(0, 0, 600, 900), kBlue).object(W::Image, 0, smallImage)
+        .record(W::DrawImage, 0, PlusData().u32(0xFFFFFFFF).u32(2).rect(QRectF(0, 0, 1200, 900)).rect(QRectF(600, 0, 600, 900)));
+    const QByteArray big = withComments(padded, plus);
+    PlusData bigImage;
+    bigImage.u32(W::kVersion).u32(2).u32(4).u32(std::uint32_t(big.size())).bytes(big);
+    EmfPlusWriter outer(false);
+    outer.object(W::Image, 0, bigImage)
+        .record(W::DrawImage, 0, PlusData().u32(0xFFFFFFFF).u32(2).rect(QRectF(0, 0, 1200, 900)).rect(QRectF(0, 0, 1200, 900)));
+    return withComments(EmfWriter(), outer);
+}
+
+// The images of one play, at every depth, take their bytes (at least a kilobyte each) from a
+// budget of a number of times the file's own: the outer image takes about the file's size, so
+// a budget of one file leaves too little for the image inside it.
+void EmfPlusInMetafileTest::nestedImagesShareOnePlaysBudget_data()
+{
+    QTest::addColumn<int>("replays");
+    QTest::addColumn<QRgb>("left");
+    QTest::addColumn<QRgb>("right");
+    QTest::newRow("no budget: nothing nested is drawn") << 0 << kWhite << kWhite;
+    QTest::newRow("the file's size: the outer image only") << 1 << kBlue << kWhite;
+    QTest::newRow("twice the file's size: both") << 2 << kBlue << kGreen;
+    QTest::newRow("the default") << DecodeLimits{}.nestedMetafileReplays << kBlue << kGreen;
+}
+
+void EmfPlusInMetafileTest::nestedImagesShareOnePlaysBudget()
+{
+    QFETCH(int, replays);
+    QFETCH(QRgb, left);
+    QFETCH(QRgb, right);
+    const QImage image = drawn(imageInImage(), DecodeLimits{.nestedMetafileReplays = replays});
+    QVERIFY(near(image.pixel(300, 450), left));
+    QVERIFY(near(image.pixel(900, 450), right));
+}
+
+namespace {
+
+// A device that counts the shapes painted on it and asks the play to stop at the first, as a
+// viewer does when the picture it is drawing goes.
+class StoppingDevice final : public QPaintDevice, private QPaintEngine {
+public:
+    explicit StoppingDevice(std::stop_source& source) : source_(source) {}
+    int shapes = 0;
+
+    QPaintEngine* paintEngine() const override { return const_cast<StoppingDevice*>(this); }
+
+private:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return kUnitSize.width();
+        case PdmHeight: return kUnitSize.height();
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        default: return 1;
+        }
+    }
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPath(const QPainterPath&) override { painted(); }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { painted(); }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { painted(); }
+    Type type() const override { return User; }
+    void painted()
+    {
+        ++shapes;
+        source_.request_stop();
+    }
+
+    std::stop_source& source_;
+};
+
+} // namespace
+
+// The outer image's fill asks the play to stop: the image inside it, drawn by the next record
+// of the outer one's play, is not drawn.
+void EmfPlusInMetafileTest::imageStopsWithThePlayItIsDrawnIn()
+{
+    const Result<Picture> picture = decodeEmf(imageInImage(), DecodeLimits{}, kScreenDpi);
+    QVERIFY(picture);
+    std::stop_source source;
+    StoppingDevice device(source);
+    QPainter painter(&device);
+    const QRectF whole(QPointF(0, 0), QSizeF(kUnitSize));
+    picture->draw(painter, whole, whole, source.get_token());
+    painter.end();
+    QCOMPARE(device.shapes, 1);
 }
 
 // The corpus's GDI+ files, each with the area where the render the corpus judged right (or

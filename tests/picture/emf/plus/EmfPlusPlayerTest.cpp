@@ -40,7 +40,8 @@ QImage play(const emfplus::Document& document, QSize size = kCanvas, const QTran
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(kWhite);
     QPainter painter(&image);
-    emfplus::Player(document, painter, base).playAll();
+    MetafilePlay play;
+    emfplus::Player(document, painter, base, play).playAll();
     return image;
 }
 
@@ -314,6 +315,13 @@ void EmfPlusPlayerTest::saveAndContainers()
         deep.record(W::Save, 0, PlusData().u32(std::uint32_t(i)));
     deep.record(W::Restore, 0, PlusData().u32(0)).fillRect(QRectF(0, 0, 10, 10), kRed);
     QVERIFY(near(play(deep).pixel(5, 5), kRed));
+    // How deep is the parse's limits' to say: past them a restore finds nothing to go back to.
+    EmfPlusWriter shallow;
+    shallow.record(W::Save, 0, PlusData().u32(1)).record(W::Save, 0, PlusData().u32(2))
+        .worldTransform(QTransform::fromTranslate(50, 50)).record(W::Restore, 0, PlusData().u32(2))
+        .fillRect(QRectF(0, 0, 10, 10), kRed);
+    QVERIFY(near(play(shallow).pixel(5, 5), kRed));
+    QVERIFY(near(play(parse(shallow, {.metafileSavedStates = 1})).pixel(55, 55), kRed));
 }
 
 void EmfPlusPlayerTest::clips()
@@ -461,7 +469,8 @@ void EmfPlusPlayerTest::brokenContinuations()
     QImage canvas(kCanvas, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(kWhite);
     QPainter painter(&canvas);
-    emfplus::Player player(document, painter, {});
+    MetafilePlay play;
+    emfplus::Player player(document, painter, {}, play);
     player.playAll();
     QVERIFY(near(canvas.pixel(5, 5), kRed));
     QVERIFY(near(canvas.pixel(55, 55), kWhite));
@@ -504,7 +513,8 @@ void EmfPlusPlayerTest::fallbackAfterGetDc()
     const emfplus::Document document = parse(writer);
     QImage canvas(kCanvas, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&canvas);
-    emfplus::Player player(document, painter, {});
+    MetafilePlay play;
+    emfplus::Player player(document, painter, {}, play);
     QVERIFY2(player.drawsFallback(), "before our first record, the metafile's own are drawn");
     player.playComment(0);
     QVERIFY2(player.drawsFallback(), "after GetDC");
@@ -521,7 +531,8 @@ void EmfPlusPlayerTest::sharesThePainter()
     canvas.fill(kWhite);
     QPainter painter(&canvas);
     painter.setClipRect(QRect(0, 0, 50, 100)); // what the viewer exposes
-    emfplus::Player player(document, painter, {});
+    MetafilePlay play;
+    emfplus::Player player(document, painter, {}, play);
     player.playComment(0);
     // The metafile's own records move and clip the painter between our comments...
     const QTransform theirs = QTransform::fromTranslate(7, 7);

@@ -8,3 +8,9 @@
 #else
 #define KESTREL_VECTOR_CLONES
 #endif
+
+// Marks a function written for AVX-512 byte permutes (VBMI). Callers check the processor first
+// (see EightBitRows), as no baseline version of such a function exists.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KESTREL_BYTE_PERMUTES __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#endif
