@@ -19,7 +19,7 @@ namespace {
 // A metafile that notes each part of the picture it is played for, in device pixels.
 class NotingMetafile : public picture::Metafile {
 public:
-    void play(QPainter& painter, const QRectF& target, std::stop_token) const override
+    void play(QPainter& painter, const QRectF& target, picture::MetafilePlay&) const override
     {
         const QPoint corner = (-painter.worldTransform().map(QPointF(0, 0))).toPoint();
         {
@@ -29,6 +29,9 @@ public:
         painter.fillRect(target, Qt::darkCyan);
     }
 
+    qint64 fileBytes() const override { return 0; }
+    const picture::DecodeLimits& limits() const override { return limits_; }
+
     std::vector<QRect> takeParts() const
     {
         std::lock_guard lock(mutex_);
@@ -36,6 +39,7 @@ public:
     }
 
 private:
+    picture::DecodeLimits limits_;
     mutable std::mutex mutex_;
     mutable std::vector<QRect> parts_;
 };
