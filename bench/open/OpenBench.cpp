@@ -9,6 +9,7 @@
 #include "picture/Picture.h"
 #include "picture/bmp/BmpDecoder.h"
 #include "platform/design/MessageBox.h"
+#include "platform/widgets/TitleBarIcons.h"
 #include "registry/ViewerRegistry.h"
 #include "selector/FileOpen.h"
 #include "support/RatioReport.h"
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -129,8 +131,19 @@ void chooseFilesWhenTheSelectorOpens(int count)
     });
 }
 
+// Each side runs in its own program's style: Kestrel's keeps the title-bar icons it has read (the
+// frame sets it as it is made), a bare program has Qt's own.
+void takeKestrelsStyle() { kestrel::KeepTitleBarIcons(); }
+
+void takeQtsOwnStyle()
+{
+    if (auto* kept = qobject_cast<kestrel::TitleBarIconStyle*>(QApplication::style()))
+        QApplication::setStyle(QStyleFactory::create(kept->baseStyle()->name()));
+}
+
 void showTheFrame()
 {
+    takeKestrelsStyle();
     ViewerRegistry::AttachFrame(MDIForm1::instance());
     MDIForm1::instance().Show();
 }
@@ -186,6 +199,7 @@ struct BareMdiProgram {
     // Shown and on the screen before the clock starts, as Kestrel's frame is.
     BareMdiProgram()
     {
+        takeQtsOwnStyle();
         window.setCentralWidget(area);
         window.resize(640, 420);
         window.show();

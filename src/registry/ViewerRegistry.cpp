@@ -152,7 +152,8 @@ void openEach(const QStringList& paths)
     MdiFrameForm& frame = *viewerFrame;
     // A drop can arrive while a long list is opening; the outermost call owns the pointer.
     static int openingDepth = 0;
-    ++openingDepth;
+    if (openingDepth++ == 0)
+        frame.PacePaints(true);
     frame.SetPointer(MousePointer::Hourglass);
     for (const QString& path : paths) {
         const SlotNumber slot = AllocateViewerSlot();
@@ -160,12 +161,15 @@ void openEach(const QStringList& paths)
             reportLoadFailure(path, Error::fromNumber(ErrTooManyViewers));
         else
             LoadViewer(slot, path);
-        // Paints and the window manager's questions are answered between files, so a long list
-        // leaves a live frame under the hourglass; the user's input waits for the end.
+        // The window manager's questions are answered between files, and the frame is painted
+        // once a frame, so a long list leaves a live frame under the hourglass and a window that
+        // later ones cover within a frame is never painted; the user's input waits for the end.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    if (--openingDepth == 0)
+    if (--openingDepth == 0) {
+        frame.PacePaints(false);
         frame.SetPointer(MousePointer::Default);
+    }
 }
 
 } // namespace

@@ -10,12 +10,14 @@
 #include <QMdiSubWindow>
 #include <QStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 using namespace testing;
+using kestrel::ImageControl;
 using kestrel::MousePointer;
 
 // The Open command with the real File Selector, the real loader and pictures on disk.
@@ -106,6 +108,19 @@ private slots:
         const int step = frame->Workspace()->style()->pixelMetric(QStyle::PM_TitleBarHeight);
         QCOMPARE(ViewerRegistry::ViewerAt(0).SubWindow()->pos(), QPoint(0, 0));
         QCOMPARE(ViewerRegistry::ViewerAt(1).SubWindow()->pos(), QPoint(step, step));
+    }
+
+    // What the screen holds of the frame as the command returns, before the event loop runs
+    // again: the top viewer's picture is painted there, the windows opened in one list being
+    // painted together.
+    void thePicturesStandInTheirWindowsWhenTheCommandReturns()
+    {
+        openThroughTheSelector({"a.bmp", "c.bmp", "Mixed.BmP"});
+        QWidget* window = frame->window();
+        const QImage screen = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        ImageControl& top = *ViewerRegistry::ViewerAt(2).Image1;
+        const QRect shown(top.mapTo(window, QPoint(0, 0)), top.size());
+        QCOMPARE(screen.copy(shown), top.grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
 
     void editItemFollowsTheFileName_data()

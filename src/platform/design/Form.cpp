@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -105,9 +106,52 @@ bool Form::eventFilter(QObject* watched, QEvent* event)
         return true;
     case QEvent::Move:
     case QEvent::Resize: noticeFrameMargins(); break;
+    case QEvent::UpdateRequest: return holdPaintUntilFrame();
     default: break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+namespace {
+
+// About the screen's frame rate.
+constexpr qint64 kFrameMilliseconds = 16;
+
+} // namespace
+
+void Form::PacePaints(bool paced)
+{
+    pacedPaints_ = paced;
+    sincePainted_.invalidate();
+    if (!paced && paintHeld_ && window_)
+        paintHeld();
+}
+
+// Qt asks a window for its paint, at once or later, by an update request; the regions to paint
+// stay marked until one gets through. A request held back is asked again when the frame is due.
+bool Form::holdPaintUntilFrame()
+{
+    if (!pacedPaints_ || !sincePainted_.isValid() || sincePainted_.elapsed() >= kFrameMilliseconds) {
+        paintHeld_ = false;
+        sincePainted_.start();
+        return false;
+    }
+    paintHeld_ = true;
+    if (!paintAskedAgain_) {
+        paintAskedAgain_ = true;
+        QTimer::singleShot(kFrameMilliseconds - sincePainted_.elapsed(), this, [this] {
+            paintAskedAgain_ = false;
+            if (paintHeld_ && window_)
+                QCoreApplication::postEvent(window_, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        });
+    }
+    return true;
+}
+
+void Form::paintHeld()
+{
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(window_, &request);
 }
 
 QMargins Form::frameMargins() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMargins>
 #include <QObject>
 #include <QPointer>
@@ -40,8 +41,13 @@ public:
     virtual void SetWindowState(int state);
     MousePointer Pointer() const { return pointer_; }
     void SetPointer(MousePointer pointer);
-    // Paints the window at once instead of waiting for the event loop.
+    // Paints the window at once instead of waiting for the event loop (while its paints are
+    // paced, with the next frame).
     void Refresh();
+    // While a long task answers the event loop between its steps, the window is painted at most
+    // once a frame, everything that changed meanwhile together, so that what is covered again
+    // within a frame is never painted. Ending the pacing paints at once what is still to paint.
+    void PacePaints(bool paced);
 
     // Outer place and size in twips, title bar and borders included once the window manager
     // has told them (before that a top-level window's outer and inner sizes are the same).
@@ -81,8 +87,14 @@ protected:
 private:
     QMargins frameMargins() const;
     void noticeFrameMargins();
+    bool holdPaintUntilFrame();
+    void paintHeld();
 
     QPointer<QWidget> window_;
+    bool pacedPaints_ = false;
+    bool paintHeld_ = false;
+    bool paintAskedAgain_ = false;
+    QElapsedTimer sincePainted_;
     MousePointer pointer_ = MousePointer::Default;
     bool unloading_ = false;
     bool framed_ = false;

@@ -1,6 +1,7 @@
 #include "platform/widgets/MdiFrame.h"
 
 #include "platform/widgets/MdiArrange.h"
+#include "platform/widgets/TitleBarIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,6 +54,8 @@ private:
 };
 
 } // namespace
+
+MdiFrameForm::MdiFrameForm() { KeepTitleBarIcons(); }
 
 MdiChildForm* MdiFrameForm::childOf(QMdiSubWindow* subWindow) const
 {

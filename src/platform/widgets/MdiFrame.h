@@ -22,6 +22,9 @@ class MdiChildForm;
 class MdiFrameForm : public Form {
     Q_OBJECT
 public:
+    // The style keeps the children's title-bar icons from here on (TitleBarIcons.h).
+    MdiFrameForm();
+
     bool IsMdiFrame() const override { return true; }
 
     MdiWorkspace* Workspace() const { return workspace_; }
