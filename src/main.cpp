@@ -1,6 +1,7 @@
 #include "frame/CommandLine.h"
 #include "frame/LaterStarts.h"
 #include "frame/MDIForm1.h"
+#include "platform/design/ToolkitWarmUp.h"
 #include "platform/instance/FrameDoor.h"
 #include "registry/ViewerRegistry.h"
 #include "viewer/PictureFile.h"
@@ -31,13 +32,17 @@ int main(int argc, char** argv)
     const StartRequest request = parseCommandLine(commandLineArguments(argc, argv));
     if (request.exitStatus)
         return *request.exitStatus;
-    // One frame for every start of this user on this display: a later start hands its files over.
-    kestrel::FrameDoor door;
-    if (door.handOverOrOpen(request.files))
-        return 0;
-    // The first picture decodes while the frame is built and shown.
+    // The first picture decodes, and Qt loads its fonts and plugins, while the frame is found or
+    // built and shown.
     if (!request.files.isEmpty())
         preloadPictureFile(request.files.front());
+    const kestrel::ToolkitWarmUp warmUp;
+    // One frame for every start of this user on this display: a later start hands its files over.
+    kestrel::FrameDoor door;
+    if (door.handOverOrOpen(request.files)) {
+        forgetPreloadedPicture();
+        return 0;
+    }
     QObject::connect(&door, &kestrel::FrameDoor::pathsArrived, &openFilesOfLaterStart);
     MDIForm1& frame = MDIForm1::instance();
     ViewerRegistry::AttachFrame(frame);

@@ -28,7 +28,7 @@ public:
     qint64 fileBytes() const override { return parsed_.fileBytes; }
     const DecodeLimits& limits() const override { return parsed_.limits; }
 
-    qint64 bitmapBytes() const override { return parsed_.bitmapBytes; }
+    qint64 bitmapBytes() const override { return parsed_.bitmapBytes + parsed_.plus.bitmapBytes; }
 
 private:
     ParsedEmf parsed_;
@@ -36,12 +36,16 @@ private:
 
 Result<Picture> decodeEmfAt(QByteArrayView bytes, const DecodeLimits& limits, double dpi, int depth);
 
-// The GDI+ records of the comments, parsed once at load; the comments' bytes go.
-void parsePlusRecords(ParsedEmf& emf, const DecodeLimits& limits, int depth)
+// The GDI+ records of the comments, parsed once at load; the comments' bytes go. Their images
+// take the memory the metafile's own bitmaps leave.
+void parsePlusRecords(ParsedEmf& emf, DecodeLimits limits, int depth)
 {
     emfplus::NestedMetafileDecoder nested;
     if (depth < kDeepestNesting)
-        nested = [limits, depth](QByteArrayView bytes) { return decodeEmfAt(bytes, limits, kNestedDpi, depth + 1); };
+        nested = [depth](QByteArrayView bytes, const DecodeLimits& within) {
+            return decodeEmfAt(bytes, within, kNestedDpi, depth + 1);
+        };
+    limits.memoryBytes -= emf.bitmapBytes;
     emfplus::Parser parser(limits, std::move(nested));
     for (Step& step : emf.steps) {
         if (EmfPlusComment* comment = std::get_if<EmfPlusComment>(&step))

@@ -58,10 +58,23 @@ bool BitmapBudget::take(const QImage& image)
         failWith(notEnoughMemory(image.width(), image.height()));
         return false;
     }
+    keep(qint64(image.width()) * image.height(), bytes);
+    return true;
+}
+
+bool BitmapBudget::hold(qint64 pixels, qint64 bytes)
+{
+    if (pixels > remaining() || bytes > memoryBytes_)
+        return false;
+    keep(pixels, bytes);
+    return true;
+}
+
+void BitmapBudget::keep(qint64 pixels, qint64 bytes)
+{
     memoryBytes_ -= bytes;
     heldBytes_ += bytes;
-    spend(qint64(image.width()) * image.height());
-    return true;
+    spend(pixels);
 }
 
 std::optional<DecodedDib> decodeRecordDib(QByteArrayView dib, BitmapBudget& budget)

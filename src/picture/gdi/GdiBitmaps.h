@@ -26,6 +26,9 @@ public:
     // Spends the image's pixels and its bytes of memory; false, with Error 7 kept, when they
     // pass what is left.
     bool take(const QImage& image);
+    // Spends what a picture decoded within the budget holds, for as long as the metafile lasts;
+    // false, spending nothing, when it passes what is left. The metafile goes on without it.
+    bool hold(qint64 pixels, qint64 bytes);
     void failWith(Error outOfMemory) { outOfMemory_ = std::move(outOfMemory); }
     // Error 7 once a bitmap found no room in memory.
     const std::optional<Error>& outOfMemory() const { return outOfMemory_; }
@@ -33,6 +36,8 @@ public:
     qint64 heldBytes() const { return heldBytes_; }
 
 private:
+    void keep(qint64 pixels, qint64 bytes);
+
     qint64 remaining_;
     qint64 memoryBytes_;
     qint64 heldBytes_ = 0;

@@ -15,8 +15,8 @@ namespace kestrel::picture::png {
 
 namespace {
 
-// No deflate stream inflates to more than this many bytes for each of its own: a match of 258
-// bytes takes at least two bits.
+// No deflate stream inflates to more than this many bytes for each of its own: the longest
+// match, 258 bytes, takes at least two bits, four of them to a byte.
 constexpr qint64 kLargestInflateRatio = 1032;
 
 // Real encoders sometimes write a little data past the last row; it is inflated and dropped,

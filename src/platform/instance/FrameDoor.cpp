@@ -3,10 +3,10 @@
 #include "platform/instance/BusDoor.h"
 #include "platform/instance/HandOver.h"
 #include "platform/instance/LocalDoor.h"
+#include "platform/instance/TurnLock.h"
 
 #include <QCryptographicHash>
 #include <QGuiApplication>
-#include <QLockFile>
 #include <QStandardPaths>
 
 namespace kestrel {
@@ -68,8 +68,8 @@ bool FrameDoor::handOverOrOpen(const QStringList& paths)
     handover::Door* door = makeDoor(this);
     if (!door)
         return false;
-    QLockFile turn(runtimePath(QStringLiteral(".lock")));
-    turn.tryLock(kLockWaitMs);
+    handover::TurnLock turn(runtimePath(QStringLiteral(".turn")));
+    turn.take(QDeadlineTimer(kLockWaitMs));
     const Knock knock = door->knock(paths, QDeadlineTimer(kAnswerTimeMs));
     if (knock == Knock::Taken)
         return true;

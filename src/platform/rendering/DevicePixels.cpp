@@ -7,14 +7,33 @@
 
 namespace kestrel {
 
+namespace {
+
+QPointF deviceOrigin(const QTransform& toDevice)
+{
+    const QPointF corner = toDevice.map(QPointF(0, 0));
+    return QPointF(std::round(corner.x()), std::round(corner.y()));
+}
+
+} // namespace
+
 QRect paintInDevicePixels(QPainter& painter, const QRect& logical)
 {
     const QTransform toDevice = painter.deviceTransform();
-    const QPointF corner = toDevice.map(QPointF(0, 0));
-    const QPointF origin(std::round(corner.x()), std::round(corner.y()));
+    const QPointF origin = deviceOrigin(toDevice);
     const QTransform fromOrigin = QTransform::fromTranslate(origin.x(), origin.y());
     painter.setWorldTransform(fromOrigin * toDevice.inverted() * painter.worldTransform());
-    return toDevice.mapRect(QRectF(logical)).translated(-origin).toAlignedRect();
+    return devicePixelsOf(toDevice, logical);
+}
+
+QRect devicePixelsOf(const QTransform& toDevice, const QRect& logical)
+{
+    return toDevice.mapRect(QRectF(logical)).translated(-deviceOrigin(toDevice)).toAlignedRect();
+}
+
+QTransform widgetToDevice(QPoint inWindow, double ratio)
+{
+    return QTransform::fromTranslate(inWindow.x(), inWindow.y()) * QTransform::fromScale(ratio, ratio);
 }
 
 int logicalPixelsCovering(int devicePixels, double ratio)

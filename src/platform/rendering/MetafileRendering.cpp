@@ -43,13 +43,18 @@ void MetafileRendering::paint(QPainter& painter, const picture::Picture& picture
 {
     if (view.visible.isEmpty() || view.target.isEmpty())
         return;
-    const bool shownFits = shown_ && shown_->view == view;
-    if (!shownFits && playing_ != view)
-        start(picture, view);
+    prepare(picture, view);
     if (!shown_)
         return;
     for (const Piece& piece : shown_->pieces)
         painter.drawImage(placeIn(MetafileView{shown_->view.target, piece.visible}, view), piece.image);
+}
+
+void MetafileRendering::prepare(const picture::Picture& picture, const MetafileView& view)
+{
+    const bool shownFits = shown_ && shown_->view == view;
+    if (!shownFits && playing_ != view && !view.visible.isEmpty() && !view.target.isEmpty())
+        start(picture, view);
 }
 
 void MetafileRendering::reset()

@@ -38,6 +38,9 @@ public:
     // Paints what there is for `view`: its image once played, until then the last image scaled
     // to it. A view without an image of its own starts playing.
     void paint(QPainter& painter, const picture::Picture& picture, const MetafileView& view);
+    // Starts playing for `view` unless its image is there or on its way: a view known before it
+    // is painted (a scroll step about to move what is drawn) is played meanwhile.
+    void prepare(const picture::Picture& picture, const MetafileView& view);
     // The picture changed: the images go and a running play stops.
     void reset();
     bool isPlaying() const { return playing_.has_value(); }

@@ -2,6 +2,7 @@
 
 #include "platform/design/Twips.h"
 #include "platform/rendering/DevicePixels.h"
+#include "platform/widgets/ScrollingClient.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -103,14 +104,15 @@ void ImageControl::applyGeometry()
     emit Changed();
 }
 
-// The part of the control that its ancestors leave on the screen; other windows overlapping it
-// do not count, so activating one does not change what a metafile is played for.
-QRect ImageControl::visibleArea() const
+// The part of the control that its ancestors leave on the screen, with `moving`, if one of
+// them, at `movingTo` in its parent; other windows overlapping it do not count, so activating
+// one does not change what a metafile is played for.
+QRect ImageControl::visibleArea(const QWidget* moving, QPoint movingTo) const
 {
     QRect area = rect();
     QPoint offset;
     for (const QWidget* widget = this; !widget->isWindow() && widget->parentWidget();) {
-        offset += widget->pos();
+        offset += widget == moving ? movingTo : widget->pos();
         widget = widget->parentWidget();
         area &= widget->rect().translated(-offset);
     }
@@ -139,6 +141,36 @@ QRect ImageControl::playedAnewArea() const
     return logical.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
+bool ImageControl::event(QEvent* event)
+{
+    if (event->type() == ScrollAheadEvent::type())
+        playAhead(static_cast<const ScrollAheadEvent&>(*event));
+    return QWidget::event(event);
+}
+
+// A scroll step is about to move the control: a metafile starts playing what comes into view
+// while what is already drawn is moved and painted, for the view the paint will ask for.
+void ImageControl::playAhead(const ScrollAheadEvent& scroll)
+{
+    if (!picture_.isMetafile() || !isVisible())
+        return;
+    const QPoint inWindow = mapTo(window(), QPoint(0, 0)) + scroll.position() - scroll.canvas()->pos();
+    const QRect visible = visibleArea(scroll.canvas(), scroll.position());
+    rendering_.prepare(picture_, metafileView(devicePixelsOf(widgetToDevice(inWindow, devicePixelRatioF()), visible)));
+}
+
+QSize ImageControl::shownSize() const
+{
+    return stretch_ ? DeviceSize() : picture_.naturalSize();
+}
+
+// What a metafile is played for, given the visible part of the control in device pixels.
+MetafileView ImageControl::metafileView(const QRect& visiblePixels) const
+{
+    const QSizeF target(shownSize());
+    return MetafileView{target, visiblePixels & QRectF(QPointF(0, 0), target).toAlignedRect()};
+}
+
 void ImageControl::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
@@ -153,14 +185,11 @@ void ImageControl::paintEvent(QPaintEvent* event)
 void ImageControl::drawPicture(QPainter& painter, const QRect& exposed)
 {
     painter.save();
-    const QSize shown = stretch_ ? DeviceSize() : picture_.naturalSize();
-    const QRectF target(QPointF(0, 0), QSizeF(shown));
     if (picture_.isMetafile()) {
         // Played once for all that is visible, not again for each exposed piece.
-        const QRect visiblePixels = paintInDevicePixels(painter, visibleArea());
-        rendering_.paint(painter, picture_, MetafileView{target.size(), visiblePixels & target.toAlignedRect()});
+        rendering_.paint(painter, picture_, metafileView(paintInDevicePixels(painter, visibleArea())));
     } else {
-        picture_.draw(painter, target, paintInDevicePixels(painter, exposed));
+        picture_.draw(painter, QRectF(QPointF(0, 0), QSizeF(shownSize())), paintInDevicePixels(painter, exposed));
     }
     painter.restore();
 }
@@ -187,7 +216,7 @@ void ImageControl::drawBackdrop(QPainter& painter, const QRect& exposed) const
 QPoint ImageControl::PicturePixelAt(QPointF position) const
 {
     const QSize natural = picture_.naturalSize();
-    const QSize shown = stretch_ ? DeviceSize() : natural;
+    const QSize shown = shownSize();
     if (shown.isEmpty())
         return {};
     const QPointF device = position * devicePixelRatioF();

@@ -8,6 +8,8 @@
 
 namespace kestrel {
 
+class ScrollAheadEvent;
+
 // A picture on a control. While stretching is off the control takes the picture's natural
 // size; while it is on the picture is drawn scaled to whatever size the control has. The size
 // is kept in floating-point twips and shown as the rounded pixel size. Pictures are drawn in
@@ -64,6 +66,7 @@ signals:
     void PointerLeft();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -72,7 +75,10 @@ protected:
 private:
     void takeNaturalSize();
     void applyGeometry();
-    QRect visibleArea() const;
+    QRect visibleArea(const QWidget* moving = nullptr, QPoint movingTo = {}) const;
+    QSize shownSize() const;
+    MetafileView metafileView(const QRect& visiblePixels) const;
+    void playAhead(const ScrollAheadEvent& scroll);
     void showRendering(bool playing);
     QRect playedAnewArea() const;
     void drawPicture(QPainter& painter, const QRect& exposed);

@@ -3,6 +3,7 @@
 #include "platform/widgets/Keys.h"
 
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -15,6 +16,12 @@ namespace {
 constexpr int kWheelNotch = 120; // angle delta of one notch, in eighths of a degree
 
 } // namespace
+
+QEvent::Type ScrollAheadEvent::type()
+{
+    static const auto registered = QEvent::Type(QEvent::registerEventType());
+    return registered;
+}
 
 ScrollingClient::ScrollingClient(QWidget* parent) : QScrollArea(parent), canvas_(new QWidget)
 {
@@ -98,6 +105,15 @@ void ScrollingClient::pan(QEvent* event)
         return;
     }
     showPanPointer();
+}
+
+// The canvas moves by the step, blitting what is drawn; the controls hear of it first.
+void ScrollingClient::scrollContentsBy(int dx, int dy)
+{
+    ScrollAheadEvent ahead(canvas_, canvas_->pos() + QPoint(dx, dy));
+    for (QWidget* control : canvas_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        QCoreApplication::sendEvent(control, &ahead);
+    QScrollArea::scrollContentsBy(dx, dy);
 }
 
 // From the canvas's own corner, which the controls' places are measured from.

@@ -1,11 +1,28 @@
 #pragma once
 
+#include <QEvent>
 #include <QPoint>
 #include <QScrollArea>
 
 #include <optional>
 
 namespace kestrel {
+
+// Sent to each control on a scrolling client's canvas just before a scroll step moves the
+// canvas, with the place the canvas is moving to: a control that is slow to draw can start on
+// what comes into view while what is already drawn is moved.
+class ScrollAheadEvent : public QEvent {
+public:
+    ScrollAheadEvent(const QWidget* canvas, QPoint position) : QEvent(type()), canvas_(canvas), position_(position) {}
+    static QEvent::Type type();
+    const QWidget* canvas() const { return canvas_; }
+    // Where the canvas will stand in its parent.
+    QPoint position() const { return position_; }
+
+private:
+    const QWidget* canvas_;
+    QPoint position_;
+};
 
 // A window's inner area whose controls may reach past its edges. The controls stand on a canvas
 // that is always as large as their extent, and scroll bars show as needed, each side on its own.
@@ -36,6 +53,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void fitCanvasToControls();

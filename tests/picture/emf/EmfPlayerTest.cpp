@@ -102,8 +102,12 @@ void EmfPlayerTest::corpusFile_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("peers");
-    for (const CorpusRow& row : corpusRows())
+    const std::vector<CorpusRow> rows = corpusRows();
+    for (const CorpusRow& row : rows)
         QTest::newRow(qPrintable(row.file)) << row.file << row.peers;
+    // Without the corpus one row stands for it, and is skipped.
+    if (rows.empty())
+        QTest::newRow("no corpus") << QString() << QString();
 }
 
 // Every valid file is drawn, the hostile one refused with a message; where the peers agree the

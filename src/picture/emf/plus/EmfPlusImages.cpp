@@ -1,7 +1,8 @@
 // Image objects: raw pixels in the layouts the records name, compressed streams through our
 // own decoders, and metafiles through theirs. Each is decoded once, at load, within the pixel
-// budget the metafile's bitmaps share and the memory budget of all open pictures.
+// budget the metafile's bitmaps share and the memory its limits give, and the document holds it.
 #include "picture/EmbeddedImage.h"
+#include "picture/PictureMemory.h"
 #include "picture/bmp/BmpDecoder.h"
 #include "picture/emf/plus/EmfPlusObjects.h"
 #include "picture/wmf/WmfDecoder.h"
@@ -66,7 +67,7 @@ QImage spreadFourBits(const uchar* bits, QSize size, qint64 stride)
     return image;
 }
 
-// Takes the image's share of both budgets, or tells why it cannot.
+// Takes the paint-ready image's share of both budgets, or tells why it cannot.
 Result<ImageObject> held(QImage image, ObjectContext& context)
 {
     if (image.isNull())
@@ -75,13 +76,11 @@ Result<ImageObject> held(QImage image, ObjectContext& context)
     if (pixels > context.budget.remaining())
         return Error::withText(ErrPictureTooLarge, QStringLiteral("the embedded pictures together pass %1 pixels")
                                                        .arg(context.limits.metafileBitmapPixels));
-    std::shared_ptr<const PictureMemoryHold> memory = holdPictureMemory(image.sizeInBytes());
-    if (!memory)
-        return notEnoughMemory(image.width(), image.height());
-    context.budget.spend(pixels);
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
         image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    return ImageObject{std::move(image), nullptr, std::move(memory)};
+    if (!context.budget.hold(pixels, image.sizeInBytes()))
+        return notEnoughMemory(image.width(), image.height());
+    return ImageObject{std::move(image), nullptr};
 }
 
 Result<ImageObject> pixelBitmap(PlusReader& reader, QSize size, qint64 stride, std::uint32_t pixelFormat,
@@ -120,13 +119,13 @@ Result<ImageObject> compressedBitmap(QByteArrayView stream, ObjectContext& conte
     const qint64 budget = context.budget.remaining();
     Result<QImage> image = Error::withText(ErrCorruptPicture, QStringLiteral("an embedded picture's format is not known"));
     if (stream.startsWith("\x89PNG"))
-        image = decodeEmbeddedImage(stream, "png", budget, context.limits.memoryBytes);
+        image = decodeEmbeddedImage(stream, "png", budget, context.budget.memoryBytes());
     else if (stream.startsWith("\xFF\xD8"))
-        image = decodeEmbeddedImage(stream, "jpeg", budget, context.limits.memoryBytes);
+        image = decodeEmbeddedImage(stream, "jpeg", budget, context.budget.memoryBytes());
     else if (stream.startsWith("GIF8"))
-        image = decodeEmbeddedImage(stream, "gif", budget, context.limits.memoryBytes);
+        image = decodeEmbeddedImage(stream, "gif", budget, context.budget.memoryBytes());
     else if (stream.startsWith("BM"))
-        image = decodeBmp(stream, DecodeLimits{.pixels = budget, .memoryBytes = context.limits.memoryBytes});
+        image = decodeBmp(stream, DecodeLimits{.pixels = budget, .memoryBytes = context.budget.memoryBytes()});
     if (!image)
         return image.error();
     return held(std::move(image).value(), context);
@@ -168,15 +167,20 @@ Result<ImageObject> readMetafile(PlusReader& reader, ObjectContext& context)
     if (!reader.ok())
         return unusable(QStringLiteral("an embedded metafile passes the end of its record"));
     Result<Picture> picture = unusable(QStringLiteral("an embedded metafile of type %1 is not drawn").arg(type));
-    DecodeLimits limits = context.limits; // a nested metafile plays within ours
+    // A nested metafile plays within our limits, its bitmaps within what is left of our budget.
+    DecodeLimits limits = context.limits;
     limits.metafileBitmapPixels = context.budget.remaining();
+    limits.memoryBytes = context.budget.memoryBytes();
     if (type == Wmf || type == WmfPlaceable)
         picture = decodeNestedWmf(bytes, limits);
     else if ((type == Emf || type == EmfPlusOnly || type == EmfPlusDual) && context.nestedMetafile)
-        picture = context.nestedMetafile(bytes);
+        picture = context.nestedMetafile(bytes, limits);
     if (!picture)
         return picture.error();
-    return ImageObject{QImage(), std::make_shared<const Picture>(std::move(picture).value()), nullptr};
+    const qint64 bytesHeld = picture->pixelBytes();
+    if (!context.budget.hold(bytesHeld / 4, bytesHeld))
+        return notEnoughMemory(picture->naturalSize().width(), picture->naturalSize().height());
+    return ImageObject{QImage(), std::make_shared<const Picture>(std::move(picture).value())};
 }
 
 } // namespace

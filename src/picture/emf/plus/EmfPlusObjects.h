@@ -11,8 +11,8 @@
 namespace kestrel::picture::emfplus {
 
 // Decodes a metafile carried as an image (an enhanced one: the player of those links us, not
-// we it); nothing given means such images are not drawn.
-using NestedMetafileDecoder = std::function<Result<Picture>(QByteArrayView bytes)>;
+// we it) within the limits given; nothing given means such images are not drawn.
+using NestedMetafileDecoder = std::function<Result<Picture>(QByteArrayView bytes, const DecodeLimits& limits)>;
 
 // What decoding objects needs: the limits, the pixel budget their bitmaps share, and the
 // decoder of nested enhanced metafiles.

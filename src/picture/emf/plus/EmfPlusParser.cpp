@@ -154,6 +154,7 @@ Document Parser::finish()
     if (pending_)
         fail(QStringLiteral("object %1 is continued past the last record: %2 of %3 bytes came")
                  .arg(pending_->id).arg(pending_->data.size()).arg(pending_->totalSize));
+    document_.bitmapBytes = budget_.heldBytes();
     return std::move(document_);
 }
 

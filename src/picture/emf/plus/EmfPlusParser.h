@@ -31,6 +31,7 @@ struct Document {
     // The record types met but not drawn, with how often, for whoever wants to know.
     std::map<std::uint16_t, int> notDrawn;
     DecodeLimits limits; // what the records were parsed with, which bound their playback too
+    qint64 bitmapBytes = 0; // what the decoded images hold, while the document lasts
 };
 
 // Collects the records of a metafile's comments as the metafile is parsed.

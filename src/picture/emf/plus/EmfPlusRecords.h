@@ -1,7 +1,6 @@
 #pragma once
 
 #include "picture/Picture.h"
-#include "picture/PictureMemory.h"
 
 #include <QBrush>
 #include <QColor>
@@ -60,7 +59,6 @@ struct RegionObject {
 struct ImageObject {
     QImage bitmap;                           // a raster image, paint-ready
     std::shared_ptr<const Picture> metafile; // or a metafile, drawn whole into its destination
-    std::shared_ptr<const PictureMemoryHold> memory; // what the bitmap takes of the memory budget
 };
 
 struct FontObject {

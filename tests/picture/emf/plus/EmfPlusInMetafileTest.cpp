@@ -41,6 +41,12 @@ QByteArray withComments(EmfWriter metafile, const EmfPlusWriter& plus)
     return metafile.bytes();
 }
 
+// An image object holding an enhanced metafile.
+PlusData metafileImage(const QByteArray& metafile)
+{
+    return PlusData().u32(W::kVersion).u32(2).u32(4).u32(std::uint32_t(metafile.size())).bytes(metafile);
+}
+
 QImage drawn(const QByteArray& bytes, const DecodeLimits& limits = {})
 {
     const Result<Picture> picture = decodeEmf(bytes, limits, kScreenDpi);
@@ -62,6 +68,7 @@ private slots:
     void nestedImagesShareOnePlaysBudget_data();
     void nestedImagesShareOnePlaysBudget();
     void imageStopsWithThePlayItIsDrawnIn();
+    void imagesCountInThePicturesMemory();
     void corpusFile_data();
     void corpusFile();
 };
@@ -139,18 +146,13 @@ void EmfPlusInMetafileTest::metafilesNestWithinImages()
 QByteArray imageInImage()
 {
     const QByteArray small = withComments(EmfWriter(), EmfPlusWriter(false).fillRect(QRectF(0, 0, 1200, 900), kGreen));
-    PlusData smallImage;
-    smallImage.u32(W::kVersion).u32(2).u32(4).u32(std::uint32_t(small.size())).bytes(small);
     EmfWriter padded;
     padded.comment(QByteArray(2048, 'x'));
     EmfPlusWriter plus(false);
-    plus.fillRect(QRectF(0, 0, 600, 900), kBlue).object(W::Image, 0, smallImage)
+    plus.fillRect(QRectF(0, 0, 600, 900), kBlue).object(W::Image, 0, metafileImage(small))
         .record(W::DrawImage, 0, PlusData().u32(0xFFFFFFFF).u32(2).rect(QRectF(0, 0, 1200, 900)).rect(QRectF(600, 0, 600, 900)));
-    const QByteArray big = withComments(padded, plus);
-    PlusData bigImage;
-    bigImage.u32(W::kVersion).u32(2).u32(4).u32(std::uint32_t(big.size())).bytes(big);
     EmfPlusWriter outer(false);
-    outer.object(W::Image, 0, bigImage)
+    outer.object(W::Image, 0, metafileImage(withComments(padded, plus)))
         .record(W::DrawImage, 0, PlusData().u32(0xFFFFFFFF).u32(2).rect(QRectF(0, 0, 1200, 900)).rect(QRectF(0, 0, 1200, 900)));
     return withComments(EmfWriter(), outer);
 }
@@ -232,6 +234,21 @@ void EmfPlusInMetafileTest::imageStopsWithThePlayItIsDrawnIn()
     picture->draw(painter, whole, whole, source.get_token());
     painter.end();
     QCOMPARE(device.shapes, 1);
+}
+
+// What a picture holds counts its GDI+ images and what a metafile image inside it holds, for
+// the loader to take from the memory all open pictures share.
+void EmfPlusInMetafileTest::imagesCountInThePicturesMemory()
+{
+    QImage pixels(100, 100, QImage::Format_ARGB32);
+    pixels.fill(kGreen);
+    const QByteArray inner = withComments(EmfWriter(), EmfPlusWriter(false).object(W::Image, 1, W::argbImage(pixels)));
+    const QByteArray outer = withComments(EmfWriter(), EmfPlusWriter(false).object(W::Image, 0, metafileImage(inner)));
+    for (const QByteArray& bytes : {inner, outer}) {
+        const Result<Picture> picture = decodeEmf(bytes, DecodeLimits{}, kScreenDpi);
+        QVERIFY(picture);
+        QCOMPARE(picture->pixelBytes(), 100 * 100 * 4);
+    }
 }
 
 // The corpus's GDI+ files, each with the area where the render the corpus judged right (or

@@ -417,17 +417,16 @@ void EmfPlusPlayerTest::imagesWithinTheBudgets()
     QVERIFY(near(image.pixel(5, 5), kBlue));
     QVERIFY(near(image.pixel(75, 75), kWhite));
 
-    // The decoded image counts in the memory all open pictures share, for as long as it lives.
-    const qint64 before = pictureMemoryHeld();
-    {
-        const emfplus::Document held = parse(writer);
-        QVERIFY(pictureMemoryHeld() >= before + 200 * 200 * 4);
-    }
-    QCOMPARE(pictureMemoryHeld(), before);
-    setPictureMemoryBudget(before + 1000);
-    const emfplus::Document refused = parse(writer);
-    setPictureMemoryBudget(0);
+    // The document holds the decoded image, for the picture to count in the memory all open
+    // pictures share; an image past the memory its limits give is not decoded, and those limits
+    // alone decide, whatever else is open.
+    QCOMPARE(parse(writer).bitmapBytes, 200 * 200 * 4);
+    const emfplus::Document refused = parse(writer, DecodeLimits{.memoryBytes = 200 * 200 * 4 - 1});
     QVERIFY(near(play(refused).pixel(75, 75), kWhite));
+    setPictureMemoryBudget(1);
+    const emfplus::Document alone = parse(writer);
+    setPictureMemoryBudget(0);
+    QVERIFY(near(play(alone).pixel(75, 75), kRed));
 }
 
 void EmfPlusPlayerTest::continuedObjects()
