@@ -112,17 +112,13 @@ bool Form::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-namespace {
-
-// About the screen's frame rate.
-constexpr qint64 kFrameMilliseconds = 16;
-
-} // namespace
-
 void Form::PacePaints(bool paced)
 {
+    const bool ending = pacedPaints_ && !paced;
     pacedPaints_ = paced;
     sincePainted_.invalidate();
+    if (ending)
+        PacingEnded();
     if (!paced && paintHeld_ && window_)
         paintHeld();
 }

@@ -14,6 +14,9 @@ namespace kestrel {
 enum WindowStateValue : int { StateNormal = 0, StateMinimized = 1, StateMaximized = 2 };
 enum class MousePointer { Default, Hourglass };
 
+// About the screen's frame rate: how often a window whose paints are paced is painted.
+inline constexpr int kFrameMilliseconds = 16;
+
 // A window object that lives apart from its window. Load() builds the widgets fresh from the
 // design and runs the load step; Unload() runs the closing step and then destroys the widgets,
 // keeping the object. Every way of closing the window (close box, system menu, code) goes
@@ -48,6 +51,7 @@ public:
     // once a frame, everything that changed meanwhile together, so that what is covered again
     // within a frame is never painted. Ending the pacing paints at once what is still to paint.
     void PacePaints(bool paced);
+    bool PaintsPaced() const { return pacedPaints_; }
 
     // Outer place and size in twips, title bar and borders included once the window manager
     // has told them (before that a top-level window's outer and inner sizes are the same).
@@ -81,6 +85,8 @@ protected:
     // Runs once the window manager has framed the shown window and told its frame margins, so
     // that outer measures set before (the load step's sizing and centring) can be set again.
     virtual void FrameMarginsKnown() {}
+    // Runs as the pacing of paints ends, before what is left is painted.
+    virtual void PacingEnded() {}
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
