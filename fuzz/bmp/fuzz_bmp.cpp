@@ -1,5 +1,6 @@
 // Every input is tried as a whole bitmap file and, past its file header, as the packed DIB a
-// metafile would carry, so both entry points see every mutation.
+// metafile would carry, so both entry points see every mutation. The file is decoded again in
+// three bands of rows, which must give the same picture or the same refusal as one.
 #include "picture/bmp/BmpDecoder.h"
 
 #include <cstddef>
@@ -11,12 +12,25 @@ namespace {
 // the check that enforces it is the same code.
 constexpr kestrel::picture::DecodeLimits kFuzzLimits{.pixels = qint64(1) << 22};
 
+bool sameOutcome(const kestrel::Result<QImage>& one, const kestrel::Result<QImage>& other)
+{
+    if (bool(one) != bool(other))
+        return false;
+    return one ? one.value() == other.value() : one.error().text == other.error().text;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArrayView bytes(data, qsizetype(size));
-    (void)kestrel::picture::decodeBmp(bytes, kFuzzLimits);
+    kestrel::picture::DecodeLimits inOne = kFuzzLimits;
+    inOne.decodeBands = 1;
+    kestrel::picture::DecodeLimits inBands = kFuzzLimits;
+    inBands.decodeBands = 3;
+    const kestrel::Result<QImage> single = kestrel::picture::decodeBmp(bytes, inOne);
+    if (!sameOutcome(single, kestrel::picture::decodeBmp(bytes, inBands)))
+        __builtin_trap();
     constexpr qsizetype kFileHeaderSize = 14;
     if (bytes.size() > kFileHeaderSize)
         (void)kestrel::picture::decodeDib(bytes.sliced(kFileHeaderSize), kFuzzLimits);

@@ -32,20 +32,25 @@ QByteArray readWhole(QIODevice& device, qint64 maxBytes)
     return {};
 }
 
+// The format the bytes begin, when it is one of those offered to other programs.
+const picture::PictureFormat* offeredFormatOf(QByteArrayView bytes)
+{
+    const picture::PictureFormat* format = picture::recogniseFormat(bytes, QString());
+    return format && format->offeredToOtherPrograms ? format : nullptr;
+}
+
 } // namespace
 
 QByteArray MetafileHandler::formatOf(QIODevice* device)
 {
-    if (!device)
-        return {};
-    const picture::PictureFormat* format = picture::recogniseFormat(device->peek(kSignatureBytes), QString());
-    return format && format->drawnAtAnySize ? QByteArray(format->extensions.front().extension) : QByteArray();
+    const picture::PictureFormat* format = device ? offeredFormatOf(device->peek(kSignatureBytes)) : nullptr;
+    return format ? QByteArray(format->extensions.front().extension) : QByteArray();
 }
 
 bool MetafileHandler::isFormatName(const QByteArray& name)
 {
     for (const picture::PictureFormat& format : picture::pictureFormats()) {
-        if (format.drawnAtAnySize && name == format.extensions.front().extension)
+        if (format.offeredToOtherPrograms && name == format.extensions.front().extension)
             return true;
     }
     return false;
@@ -66,8 +71,10 @@ const picture::Picture* MetafileHandler::decoded() const
         decodeTried_ = true;
         const picture::DecodeLimits limits;
         const QByteArray bytes = readWhole(*device(), limits.fileBytes);
+        if (!offeredFormatOf(bytes))
+            return nullptr;
         Result<picture::Picture> result = picture::decodePicture(bytes, QString(), limits, kMetafileDpi);
-        if (result && result->isMetafile())
+        if (result)
             picture_ = std::move(result).value();
     }
     return picture_ ? &*picture_ : nullptr;

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QStyle>
 #include <QPushButton>
@@ -17,7 +19,6 @@
 #include <QWindow>
 
 using namespace testing;
-using kestrel::ImageControl;
 using kestrel::MousePointer;
 
 // The Open command with the real File Selector, the real loader and pictures on disk.
@@ -110,17 +111,21 @@ private slots:
         QCOMPARE(ViewerRegistry::ViewerAt(1).SubWindow()->pos(), QPoint(step, step));
     }
 
-    // What the screen holds of the frame as the command returns, before the event loop runs
-    // again: the top viewer's picture is painted there, the windows opened in one list being
-    // painted together.
+    // What the frame shows as the command returns, before the event loop runs again: the top
+    // viewer's picture is painted on the screen, and its menus are in the frame's menu bar,
+    // although the windows of one list are painted and their menus shown together.
     void thePicturesStandInTheirWindowsWhenTheCommandReturns()
     {
         openThroughTheSelector({"a.bmp", "c.bmp", "Mixed.BmP"});
         QWidget* window = frame->window();
         const QImage screen = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        ImageControl& top = *ViewerRegistry::ViewerAt(2).Image1;
-        const QRect shown(top.mapTo(window, QPoint(0, 0)), top.size());
-        QCOMPARE(screen.copy(shown), top.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        ViewerType& top = ViewerRegistry::ViewerAt(2);
+        const QRect shown(top.Image1->mapTo(window, QPoint(0, 0)), top.Image1->size());
+        QCOMPARE(screen.copy(shown), top.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        const QList<QAction*> bar = static_cast<QMainWindow*>(window)->menuBar()->actions();
+        QCOMPARE(bar.size(), 2);
+        QCOMPARE(bar[0]->menu(), top.FileMain.data());
+        QCOMPARE(bar[1]->menu(), top.WindowMain.data());
     }
 
     void editItemFollowsTheFileName_data()

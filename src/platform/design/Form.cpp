@@ -1,5 +1,6 @@
 #include "platform/design/Form.h"
 
+#include "platform/design/FrameEstimate.h"
 #include "platform/design/Twips.h"
 
 #include <QCloseEvent>
@@ -52,6 +53,7 @@ void Form::Load()
         return;
     window_ = PlaceWindow(CreateDesign());
     window_->installEventFilter(this);
+    estimatedMargins_ = window_->isWindow() ? estimatedFrameMargins() : QMargins();
     Tag.clear();
     pointer_ = MousePointer::Default;
     framed_ = false;
@@ -112,17 +114,13 @@ bool Form::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-namespace {
-
-// About the screen's frame rate.
-constexpr qint64 kFrameMilliseconds = 16;
-
-} // namespace
-
 void Form::PacePaints(bool paced)
 {
+    const bool ending = pacedPaints_ && !paced;
     pacedPaints_ = paced;
     sincePainted_.invalidate();
+    if (ending)
+        PacingEnded();
     if (!paced && paintHeld_ && window_)
         paintHeld();
 }
@@ -154,8 +152,11 @@ void Form::paintHeld()
     QCoreApplication::sendEvent(window_, &request);
 }
 
+// Until the window shows, the window manager's word for the frame it will get.
 QMargins Form::frameMargins() const
 {
+    if (!window_->isVisible())
+        return estimatedMargins_;
     const QRect outer = window_->frameGeometry();
     const QRect inner = window_->geometry();
     return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
@@ -166,10 +167,14 @@ QMargins Form::frameMargins() const
 // first move or resize that shows margins is the moment to set the outer measures again.
 void Form::noticeFrameMargins()
 {
-    if (framed_ || !window_->isWindow() || frameMargins().isNull())
+    if (framed_ || !window_->isWindow() || !window_->isVisible())
+        return;
+    const QMargins margins = frameMargins();
+    if (margins.isNull())
         return;
     framed_ = true;
-    FrameMarginsKnown();
+    if (margins != estimatedMargins_)
+        FrameMarginsKnown();
 }
 
 QString Form::Caption() const
@@ -228,8 +233,10 @@ void Form::Refresh()
 
 double Form::Left() const { return window_ ? pixelsToTwipsX(window_->x()) : 0.0; }
 double Form::Top() const { return window_ ? pixelsToTwipsY(window_->y()) : 0.0; }
-double Form::Width() const { return window_ ? pixelsToTwipsX(window_->frameGeometry().width()) : 0.0; }
-double Form::Height() const { return window_ ? pixelsToTwipsY(window_->frameGeometry().height()) : 0.0; }
+double Form::Width() const { return window_ ? pixelsToTwipsX(outerSize().width()) : 0.0; }
+double Form::Height() const { return window_ ? pixelsToTwipsY(outerSize().height()) : 0.0; }
+
+QSize Form::outerSize() const { return window_->size().grownBy(frameMargins()); }
 
 void Form::SetLeft(double twips)
 {

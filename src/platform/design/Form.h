@@ -14,6 +14,9 @@ namespace kestrel {
 enum WindowStateValue : int { StateNormal = 0, StateMinimized = 1, StateMaximized = 2 };
 enum class MousePointer { Default, Hourglass };
 
+// About the screen's frame rate: how often a window whose paints are paced is painted.
+inline constexpr int kFrameMilliseconds = 16;
+
 // A window object that lives apart from its window. Load() builds the widgets fresh from the
 // design and runs the load step; Unload() runs the closing step and then destroys the widgets,
 // keeping the object. Every way of closing the window (close box, system menu, code) goes
@@ -48,9 +51,11 @@ public:
     // once a frame, everything that changed meanwhile together, so that what is covered again
     // within a frame is never painted. Ending the pacing paints at once what is still to paint.
     void PacePaints(bool paced);
+    bool PaintsPaced() const { return pacedPaints_; }
 
     // Outer place and size in twips, title bar and borders included once the window manager
-    // has told them (before that a top-level window's outer and inner sizes are the same).
+    // has told them (before the window shows, as the window manager foretold them; where it
+    // tells nothing, a top-level window's outer and inner sizes are the same until then).
     double Left() const;
     double Top() const;
     double Width() const;
@@ -79,13 +84,18 @@ protected:
     // The closing step; it never refuses.
     virtual void FormUnload() {}
     // Runs once the window manager has framed the shown window and told its frame margins, so
-    // that outer measures set before (the load step's sizing and centring) can be set again.
+    // that outer measures set before (the load step's sizing and centring) can be set again;
+    // not when the frame is the one the window manager foretold before the window showed,
+    // which those measures took already.
     virtual void FrameMarginsKnown() {}
+    // Runs as the pacing of paints ends, before what is left is painted.
+    virtual void PacingEnded() {}
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QMargins frameMargins() const;
+    QSize outerSize() const;
     void noticeFrameMargins();
     bool holdPaintUntilFrame();
     void paintHeld();
@@ -98,6 +108,7 @@ private:
     MousePointer pointer_ = MousePointer::Default;
     bool unloading_ = false;
     bool framed_ = false;
+    QMargins estimatedMargins_;
 };
 
 // The loaded windows in load order, as the toolkit layer keeps them.

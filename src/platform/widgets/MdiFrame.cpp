@@ -118,12 +118,30 @@ void MdiFrameForm::showMenus(const QList<QMenu*>& menus)
         bar->addMenu(menu);
 }
 
+// While the frame's paints are paced (a long list of files opening), the bar follows the active
+// child once a frame, and as the pacing ends, rather than at every activation.
 void MdiFrameForm::showActiveMenus()
 {
-    MdiChildForm* child = ActiveChild();
-    showMenus(child ? child->ChildMenus() : OwnMenus());
+    if (!PaintsPaced()) {
+        menusBehind_ = true;
+        bringMenusUpToDate();
+    } else if (!menusBehind_) {
+        menusBehind_ = true;
+        QTimer::singleShot(kFrameMilliseconds, this, &MdiFrameForm::bringMenusUpToDate);
+    }
     emit ActiveChildChanged();
 }
+
+void MdiFrameForm::bringMenusUpToDate()
+{
+    if (!menusBehind_)
+        return;
+    menusBehind_ = false;
+    MdiChildForm* child = ActiveChild();
+    showMenus(child ? child->ChildMenus() : OwnMenus());
+}
+
+void MdiFrameForm::PacingEnded() { bringMenusUpToDate(); }
 
 void MdiFrameForm::childActivated(MdiChildForm* child)
 {

@@ -46,6 +46,7 @@ protected:
     // The frame's own menu bar, shown while no child is active.
     virtual QList<QMenu*> OwnMenus() const = 0;
     void showMenus(const QList<QMenu*>& menus);
+    void PacingEnded() override;
 
 private:
     friend class MdiChildForm;
@@ -54,12 +55,14 @@ private:
     void childActivated(MdiChildForm* child);
     void childUnloaded(MdiChildForm* child);
     void showActiveMenus();
+    void bringMenusUpToDate();
 
     QPointer<QMainWindow> mainWindow_;
     QPointer<MdiWorkspace> workspace_;
     QPointer<MdiChildForm> activeChild_;
     // Found at once on every activation, however many children are open.
     QHash<const QObject*, MdiChildForm*> childrenByWindow_;
+    bool menusBehind_ = false;
     int cascadeStep_ = 0;
     QPointer<MdiChildForm> lastPlaced_;
     int stepBeforeLastPlace_ = 0;
