@@ -9,14 +9,15 @@
 
 namespace kestrel::imageformat {
 
-// Reads one metafile for QImageReader: its size is the natural size, and it is played at the
-// scaled size when one is set (sharp, not scaled from a raster), else at its natural size.
+// Reads one metafile or animated cursor for QImageReader: its size is the natural size, and a
+// metafile is played at the scaled size when one is set (sharp, not scaled from a raster), else at
+// its natural size. An animated cursor is its first step.
 class MetafileHandler : public QImageIOHandler {
 public:
-    // The name of the metafile format the device's next bytes begin, if any ("wmf"), taken
-    // from the table of formats; nothing is consumed.
+    // The name of the format offered to other programs that the device's next bytes begin, if
+    // any ("wmf", "ani"), taken from the table of formats; nothing is consumed.
     static QByteArray formatOf(QIODevice* device);
-    // Whether `name` is a metafile format's name in the table.
+    // Whether `name` is the name of a format offered to other programs in the table.
     static bool isFormatName(const QByteArray& name);
 
     bool canRead() const override;

@@ -4,8 +4,8 @@
 
 namespace kestrel::imageformat {
 
-// Lets any Qt program read metafiles through QImageReader. It answers only for its own format:
-// bitmaps, icons and cursors stay with Qt's own readers.
+// Lets any Qt program read metafiles and animated cursors through QImageReader. It answers only
+// for those formats, by their signatures: bitmaps, icons and cursors stay with Qt's own readers.
 class MetafilePlugin : public QImageIOPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QImageIOHandlerFactoryInterface_iid FILE "metafile.json")

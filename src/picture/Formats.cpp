@@ -43,7 +43,7 @@ constexpr PictureFormat kFormats[] = {
      "image/vnd.microsoft.icon;image/x-icon;"},
     {"cursor", hasCursorSignature, decodeIconFile, describeIcon, {{{"cur", "Cursor Files"}}}, "image/x-win-bitmap;"},
     {"animated cursor", hasAniSignature, decodeAniFile, describeAni, {{{"ani", "Cursor Files"}}},
-     "application/x-navi-animation;"},
+     "application/x-navi-animation;", true},
     {"metafile", hasWmfSignature, decodeWmf, describeWmf, {{{"wmf", "Metafiles"}}},
      "image/wmf;image/x-wmf;application/x-msmetafile;", true},
     {"enhanced metafile", hasEmfSignature, decodeEmf, describeEmf, {{{"emf", "Metafiles"}}}, "image/emf;image/x-emf;",

@@ -34,9 +34,10 @@ struct PictureFormat {
     std::array<FormatExtension, 3> extensions;
     // As the desktop entry lists them, each followed by ";".
     const char* mimeTypes;
-    // Records drawn afresh at whatever size is asked (a metafile), not pixels: the formats the
-    // thumbnailer entry and the Qt image plugin offer, since other programs read the rest.
-    bool drawnAtAnySize = false;
+    // A format other programs have no reader of their own for (metafiles, animated cursors): the
+    // formats the thumbnailer entry and the Qt image plugin offer. Bitmaps, icons and cursors stay
+    // with those programs' own readers.
+    bool offeredToOtherPrograms = false;
 };
 
 // The formats, in the order their signatures are tried.

@@ -1,5 +1,8 @@
-// Metafiles read by any Qt program through QImageReader: found by content and by name, the
-// natural size, sharp drawing at a scaled size, and Qt's own readers keeping bitmaps and icons.
+// Metafiles and animated cursors read by any Qt program through QImageReader: found by content
+// and by name, the natural size, sharp drawing at a scaled size, and Qt's own readers keeping
+// bitmaps and icons.
+#include "AniWriter.h"
+#include "MetafileWriter.h"
 #include "PictureTestSupport.h"
 #include "picture/Formats.h"
 #include "picture/Loader.h"
@@ -26,14 +29,16 @@ picture::Picture loaded(const QString& path)
 class ImageFormatTest : public QObject {
     Q_OBJECT
 
+    QTemporaryDir written_;
+
 private slots:
-    // The plugin's metadata is written out by hand: it must name every metafile row of the
-    // table of formats with all its MIME types, and no other row.
+    // The plugin's metadata is written out by hand: it must name every row of the table of
+    // formats offered to other programs with all its MIME types, and no other row.
     void metadataNamesTheMetafileFormatsOfTheTable()
     {
         QList<QByteArray> metafileNames;
         for (const picture::PictureFormat& format : picture::pictureFormats()) {
-            if (format.drawnAtAnySize)
+            if (format.offeredToOtherPrograms)
                 metafileNames << format.extensions.front().extension;
         }
         QVERIFY(!metafileNames.isEmpty());
@@ -42,14 +47,14 @@ private slots:
             for (const QString& type : picture::mimeTypesOf(format)) {
                 QList<QByteArray> ours = QImageReader::imageFormatsForMimeType(type.toLatin1());
                 ours.removeIf([&](const QByteArray& name) { return !metafileNames.contains(name); });
-                QCOMPARE(ours, format.drawnAtAnySize ? expected : QList<QByteArray>());
+                QCOMPARE(ours, format.offeredToOtherPrograms ? expected : QList<QByteArray>());
             }
         }
         for (const QByteArray& name : metafileNames)
             QVERIFY2(QImageReader::supportedImageFormats().contains(name), name.constData());
     }
 
-    void metafileIsReadAtItsNaturalSize_data()
+    void pictureIsReadAtItsNaturalSize_data()
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("name"); // the file copied under this name
@@ -61,8 +66,18 @@ private slots:
             QTest::newRow("enhanced metafile by its extension") << emf << "text.emf" << QByteArray("emf");
             QTest::newRow("enhanced metafile by its content alone") << emf << "text.data" << QByteArray("emf");
         }
+        // Its first step shows the second frame.
+        const QString ani = written_.filePath("steps.ani");
+        picture::test::AniLayout layout;
+        layout.icons = {picture::test::solidCursor(32, qRgb(200, 0, 0)), picture::test::solidCursor(32, qRgb(0, 0, 200))};
+        layout.sequence = {1, 0};
+        QFile file(ani);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(picture::test::aniFile(layout));
+        file.close();
+        QTest::newRow("animated cursor by its content alone") << ani << "steps.data" << QByteArray("ani");
     }
-    void metafileIsReadAtItsNaturalSize()
+    void pictureIsReadAtItsNaturalSize()
     {
         QFETCH(QString, source);
         QFETCH(QString, name);
@@ -103,6 +118,31 @@ private slots:
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, "wmf");
         QVERIFY(reader.read().isNull());
+    }
+
+    // Animated cursors are RIFF files, and so are pictures other readers take (WebP) and sound:
+    // only the animated cursor's form type is ours.
+    // Minutes of drawing stop at the plugin's own time limit, and the read fails: the host is
+    // not held, and no half-drawn picture passes for the file.
+    void longPlayStopsAtTheTimeLimit()
+    {
+        QByteArray bytes = picture::test::coveringEllipses(200000);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        QCOMPARE(reader.format(), QByteArray("wmf"));
+        QCOMPARE(reader.size(), QSize(1067, 1067));
+        QTest::ignoreMessage(QtWarningMsg, "kestrel-imageformat: the picture took too long to draw");
+        QVERIFY(reader.read().isNull());
+        QCOMPARE(reader.error(), QImageReader::InvalidDataError);
+    }
+
+    void otherRiffFilesAreNotClaimed()
+    {
+        QByteArray bytes = QByteArray("RIFF") + QByteArray(4, '\x20') + "WEBPVP8 " + QByteArray(48, '\0');
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QVERIFY(QImageReader(&buffer).format() != "ani");
     }
 
     void qtKeepsItsOwnFormats_data()

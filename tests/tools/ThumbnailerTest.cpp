@@ -1,6 +1,7 @@
 // The thumbnailer run as file managers run it: sizes and text keys, sharp metafiles, rasters
-// never enlarged, every failure a status and one line with nothing written, the time limit, and
+// and animated cursors never enlarged, every failure a status and one line with nothing written, the time limit, and
 // the sandbox GNOME runs it in giving the same pixels, text included.
+#include "AniWriter.h"
 #include "MetafileWriter.h"
 #include "PictureTestSupport.h"
 #include "ToolRun.h"
@@ -87,7 +88,8 @@ private slots:
         writeFile(metafile_, textMetafile());
     }
 
-    // The entry is written out by hand: it must offer exactly the metafile rows' MIME types.
+    // The entry is written out by hand: it must offer exactly the MIME types of the rows offered
+    // to other programs.
     void entryOffersTheMetafileFormats()
     {
         const QString entry = QString::fromUtf8(picture::test::readFile(QStringLiteral(KESTREL_THUMBNAILER_ENTRY)));
@@ -95,7 +97,7 @@ private slots:
         QStringList offered = mimeTypeLine.match(entry).captured(1).split(u';', Qt::SkipEmptyParts);
         QStringList metafiles;
         for (const picture::PictureFormat& format : picture::pictureFormats()) {
-            if (format.drawnAtAnySize)
+            if (format.offeredToOtherPrograms)
                 metafiles << picture::mimeTypesOf(format);
         }
         offered.sort();
@@ -132,20 +134,24 @@ private slots:
 
     void rasterIsReducedNeverEnlarged_data()
     {
-        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("input");
         QTest::addColumn<int>("edge");
         QTest::addColumn<QSize>("expected");
-        QTest::newRow("bitmap reduced") << "sunset.bmp" << 64 << QSize(64, 48);
-        QTest::newRow("icon kept at its size") << "orange.ico" << 256 << QSize(48, 48);
+        QTest::newRow("bitmap reduced") << samples + "sunset.bmp" << 64 << QSize(64, 48);
+        QTest::newRow("icon kept at its size") << samples + "orange.ico" << 256 << QSize(48, 48);
+        picture::test::AniLayout cursor;
+        cursor.icons = {picture::test::solidCursor(32, qRgb(0, 160, 0))};
+        writeFile(path("cursor.ani"), picture::test::aniFile(cursor));
+        QTest::newRow("animated cursor reduced") << path("cursor.ani") << 16 << QSize(16, 16);
     }
     void rasterIsReducedNeverEnlarged()
     {
-        QFETCH(QString, file);
+        QFETCH(QString, input);
         QFETCH(int, edge);
         QFETCH(QSize, expected);
-        const picture::Picture picture = picture::loadPicture(samples + file, picture::DecodeLimits{}, 96).value();
-        const QString output = path(file + ".png");
-        QCOMPARE(test::runTool(thumbnailer, {"-s", QString::number(edge), samples + file, output}).status, 0);
+        const picture::Picture picture = picture::loadPicture(input, picture::DecodeLimits{}, 96).value();
+        const QString output = path(QFileInfo(input).fileName() + ".png");
+        QCOMPARE(test::runTool(thumbnailer, {"-s", QString::number(edge), input, output}).status, 0);
         const QImage thumbnail(output);
         QCOMPARE(thumbnail.size(), expected);
         QCOMPARE(thumbnail.text("Thumb::Image::Width").toInt(), picture.naturalSize().width());
@@ -183,12 +189,8 @@ private slots:
     void bombStopsAtTheTimeLimit()
     {
         // 200,000 ellipses that each cover the whole picture: minutes of drawing even at 128 pixels.
-        MetafileWriter bomb(QRect(0, 0, 16000, 16000), 1440);
-        bomb.solidBrush(qRgb(255, 128, 0)).select(0);
-        for (int i = 0; i < 200000; ++i)
-            bomb.ellipse(QRect(-100, -100, 16200, 16200));
         QTemporaryDir bombs;
-        writeFile(bombs.filePath("ellipses.wmf"), bomb.bytes());
+        writeFile(bombs.filePath("ellipses.wmf"), picture::test::coveringEllipses(200000));
         const QString output = bombs.filePath("bomb.png");
         QElapsedTimer timer;
         timer.start();
