@@ -3,7 +3,7 @@
 // (a scaled copy of the picture would be tens of MiB). Then a metafile (the corpus's tiger) zoomed
 // to 1455% in a 1600 x 1000 view, a maximized viewer's: one notch, until the picture is on the
 // screen, beside playing the strip it brings into view alone, and beside playing the whole view
-// again as a step used to. Set QT_SCALE_FACTOR for another device pixel ratio.
+// again as a step used to; and notch after notch one way beside playing their strips alone. Set QT_SCALE_FACTOR for another device pixel ratio.
 
 #include "picture/Loader.h"
 #include "platform/widgets/ImageControl.h"
@@ -143,6 +143,36 @@ void ScrollMetafileOneNotch(benchmark::State& state)
     }
 }
 
+constexpr int kNotchesOneWay = 12;
+constexpr int kRunsApart = 2500; // device pixels between where runs begin: nothing played is kept
+
+// Notch after notch down, as a reader goes through a page, so that the pieces played for the
+// view pile up; every twelve notches (untimed) the view jumps to where the next run begins,
+// by turns two places far apart.
+void ScrollMetafileNotchesOneWay(benchmark::State& state)
+{
+    if (!tiger().isMetafile()) {
+        state.SkipWithError("the corpus is not beside the checkout");
+        return;
+    }
+    ZoomedView view(tiger(), kMetafileZoomIns, kMaximizedView);
+    const QPoint start = view.client.ScrollOffset();
+    const QPoint apart(0, int(kRunsApart / view.client.devicePixelRatioF()));
+    int notch = 0;
+    for (auto _ : state) {
+        if (notch++ % kNotchesOneWay == 0) {
+            state.PauseTiming();
+            view.client.ScrollTo(notch / kNotchesOneWay % 2 ? start + apart : start);
+            view.flush();
+            view.settle();
+            state.ResumeTiming();
+        }
+        view.wheel(-1);
+        view.flush();
+        view.settle();
+    }
+}
+
 // The metafile played into images of the given parts of the zoomed view in turn, as a view's
 // play draws them.
 void playPartsAlone(benchmark::State& state, const std::vector<QRect>& parts)
@@ -185,6 +215,19 @@ void PlayStripAlone(benchmark::State& state)
     const QRect down = QRect(QPoint(after.left(), before.bottom() + 1), after.bottomRight());
     const QRect up = QRect(before.topLeft(), QPoint(before.right(), after.top() - 1));
     playPartsAlone(state, {down, up});
+}
+
+// The strips those notches bring into view, one after another.
+void PlayStripsOneWay(benchmark::State& state)
+{
+    const auto [before, after] = viewBeforeAndAfterANotch();
+    const int step = after.top() - before.top();
+    std::vector<QRect> strips;
+    for (const int apart : {0, kRunsApart}) {
+        for (int notch = 0; notch < kNotchesOneWay; ++notch)
+            strips.push_back(QRect(after.left(), before.bottom() + 1 + apart + notch * step, after.width(), step));
+    }
+    playPartsAlone(state, strips);
 }
 
 void PlayWholeView(benchmark::State& state)
@@ -236,6 +279,8 @@ BENCHMARK(RepaintUnscrolled)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MemoryWhileZoomingAndScrolling)->Iterations(1);
 BENCHMARK(ScrollMetafileOneNotch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlayStripAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ScrollMetafileNotchesOneWay)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlayStripsOneWay)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlayWholeView)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
@@ -247,5 +292,7 @@ int main(int argc, char** argv)
                                     {"scroll one notch / repaint unscrolled", "ScrollOneNotch", "RepaintUnscrolled", 1.3},
                                     {"metafile notch / its strip played alone", "ScrollMetafileOneNotch", "PlayStripAlone", 1.2},
                                     {"metafile notch / the whole view played", "ScrollMetafileOneNotch", "PlayWholeView", 0.5},
+                                    {"metafile notches one way / their strips played alone", "ScrollMetafileNotchesOneWay",
+                                     "PlayStripsOneWay", 1.2},
                                 });
 }

@@ -24,13 +24,74 @@ QImage playPart(const picture::Picture& picture, const QSizeF& target, const QRe
     return image;
 }
 
-// Where an image played for one view lands in another: scaled as the picture's size changed.
-QRectF placeIn(const MetafileView& played, const MetafileView& view)
+using Pieces = std::vector<MetafilePiece>;
+
+// A view holds at most this many pieces; past it they are merged into one.
+constexpr std::size_t kMostPieces = 8;
+
+// What the pieces show of `visible`.
+QRegion shownOf(const Pieces& pieces, const QRect& visible)
 {
-    const double sx = view.target.width() / played.target.width();
-    const double sy = view.target.height() / played.target.height();
-    const QRectF visible(played.visible);
-    return QRectF(visible.left() * sx, visible.top() * sy, visible.width() * sx, visible.height() * sy);
+    QRegion shown;
+    for (const MetafilePiece& piece : pieces)
+        shown += piece.shown.intersected(visible);
+    return shown;
+}
+
+// The pixels of the pieces that lie in `visible`, copied as they are into one piece.
+MetafilePiece merged(const Pieces& pieces, const QRect& visible)
+{
+    const QRegion shown = shownOf(pieces, visible);
+    const QRect bounds = shown.boundingRect();
+    QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const MetafilePiece& piece : pieces) {
+        for (const QRect& rect : piece.shown.intersected(visible))
+            painter.drawImage(rect.topLeft() - bounds.topLeft(), piece.image, rect.translated(-piece.played.topLeft()));
+    }
+    return {bounds, shown, image};
+}
+
+// Runs on a worker thread: `part` played to go after the pieces kept from the last view,
+// which are merged into one first when they are too many.
+Pieces playPieces(const picture::Picture& picture, const QSizeF& target, const QRect& part, Pieces kept,
+                  const QRect& visible, std::stop_token stop)
+{
+    QImage image = playPart(picture, target, part, stop);
+    if (stop.stop_requested())
+        return {};
+    if (kept.size() + 1 > kMostPieces) {
+        MetafilePiece one = merged(kept, visible);
+        if (!one.image.isNull())
+            kept = {std::move(one)};
+    }
+    kept.push_back({part, QRegion(part), std::move(image)});
+    return kept;
+}
+
+// The pieces that show something of `visible`, each less what `anew` is to show.
+Pieces keptFor(const Pieces& pieces, const QRect& visible, const QRect& anew)
+{
+    Pieces kept;
+    for (const MetafilePiece& piece : pieces) {
+        const QRegion shown = piece.shown.subtracted(QRegion(anew));
+        if (shown.intersects(visible))
+            kept.push_back({piece.played, shown, piece.image});
+    }
+    return kept;
+}
+
+// Where a rectangle of a view played at size `played` lands in `view`: scaled as the picture's
+// size changed.
+QRectF placeIn(const QSizeF& played, const QRect& rect, const MetafileView& view)
+{
+    const double sx = view.target.width() / played.width();
+    const double sy = view.target.height() / played.height();
+    return QRectF(rect.left() * sx, rect.top() * sy, rect.width() * sx, rect.height() * sy);
 }
 
 } // namespace
@@ -46,8 +107,10 @@ void MetafileRendering::paint(QPainter& painter, const picture::Picture& picture
     prepare(picture, view);
     if (!shown_)
         return;
-    for (const Piece& piece : shown_->pieces)
-        painter.drawImage(placeIn(MetafileView{shown_->view.target, piece.visible}, view), piece.image);
+    for (const MetafilePiece& piece : shown_->pieces) {
+        for (const QRect& rect : piece.shown)
+            painter.drawImage(placeIn(shown_->view.target, rect, view), piece.image, rect.translated(-piece.played.topLeft()));
+    }
 }
 
 void MetafileRendering::prepare(const picture::Picture& picture, const MetafileView& view)
@@ -71,18 +134,25 @@ void MetafileRendering::start(const picture::Picture& picture, const MetafileVie
 {
     const bool wasPlaying = isPlaying();
     stop();
+    // A scroll step at the same size keeps the pieces already played and plays what they leave
+    // out (the strip that comes into view); each step drops the pieces out of view.
+    const Pieces last = shown_ && shown_->view.target == view.target ? shown_->pieces : Pieces();
+    const QRect anew = (QRegion(view.visible) - shownOf(last, view.visible)).boundingRect();
+    Pieces kept = keptFor(last, view.visible, anew);
+    if (anew.isEmpty()) { // back over what is played already
+        shown_ = Rendering{view, std::move(kept)};
+        if (wasPlaying)
+            emit playingChanged(false);
+        return;
+    }
     stopSource_ = std::stop_source();
     playing_ = view;
-    auto* watcher = new QFutureWatcher<QImage>(this);
+    playingAnew_ = anew;
+    auto* watcher = new QFutureWatcher<Pieces>(this);
     watcher_ = watcher;
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] { finished(watcher); });
-    // A scroll step at the same size keeps the pieces already played and plays the strip that
-    // comes into view; the pieces are few, as each step drops those out of view.
-    const bool reusable = shown_ && shown_->view.target == view.target && shown_->view.visible.intersects(view.visible)
-                          && shown_->pieces.size() < kMostPieces;
-    playingKeeps_ = reusable;
-    playingAnew_ = reusable ? (QRegion(view.visible) - QRegion(shown_->view.visible)).boundingRect() : view.visible;
-    watcher->setFuture(QtConcurrent::run(playPart, picture, view.target, playingAnew_, stopSource_.get_token()));
+    connect(watcher, &QFutureWatcher<Pieces>::finished, this, [this, watcher] { finished(watcher); });
+    watcher->setFuture(
+        QtConcurrent::run(playPieces, picture, view.target, anew, std::move(kept), view.visible, stopSource_.get_token()));
     if (!wasPlaying)
         emit playingChanged(true);
 }
@@ -97,17 +167,11 @@ void MetafileRendering::stop()
     playing_.reset();
 }
 
-void MetafileRendering::finished(QFutureWatcher<QImage>* watcher)
+void MetafileRendering::finished(QFutureWatcher<Pieces>* watcher)
 {
     if (watcher != watcher_)
         return;
-    std::vector<Piece> pieces;
-    for (const Piece& piece : playingKeeps_ ? shown_->pieces : std::vector<Piece>()) {
-        if (piece.visible.intersects(playing_->visible))
-            pieces.push_back(piece);
-    }
-    pieces.push_back({playingAnew_, watcher->result()});
-    shown_ = Rendering{*playing_, std::move(pieces)};
+    shown_ = Rendering{*playing_, watcher->result()};
     playedAnew_ = playingAnew_;
     watcher->deleteLater();
     watcher_.clear();

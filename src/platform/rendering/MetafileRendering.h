@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QSizeF>
 
 #include <optional>
@@ -24,6 +25,14 @@ struct MetafileView {
     QRect visible;
 
     friend bool operator==(const MetafileView&, const MetafileView&) = default;
+};
+
+// A part of a view played into an image of its own, and the pixels of it that show: those that
+// no later piece of the view shows, so that each pixel is drawn once.
+struct MetafilePiece {
+    QRect played;
+    QRegion shown;
+    QImage image;
 };
 
 // Plays a metafile off the GUI thread into an image of the part that is visible, so that no
@@ -52,28 +61,23 @@ signals:
     void playingChanged(bool playing);
 
 private:
-    // What is shown for `view` is its pieces, each played for a part of it, drawn in turn.
-    struct Piece {
-        QRect visible;
-        QImage image;
-    };
+    using Pieces = std::vector<MetafilePiece>;
+    // What is shown for `view` is its pieces, each played for a part of it.
     struct Rendering {
         MetafileView view;
-        std::vector<Piece> pieces;
+        Pieces pieces;
     };
-    static constexpr std::size_t kMostPieces = 8;
 
     void start(const picture::Picture& picture, const MetafileView& view);
     void stop();
-    void finished(QFutureWatcher<QImage>* watcher);
+    void finished(QFutureWatcher<Pieces>* watcher);
 
     std::optional<Rendering> shown_;
     std::optional<MetafileView> playing_;
     QRect playingAnew_;
-    bool playingKeeps_ = false;
     QRect playedAnew_;
     std::stop_source stopSource_;
-    QPointer<QFutureWatcher<QImage>> watcher_;
+    QPointer<QFutureWatcher<Pieces>> watcher_;
 };
 
 } // namespace kestrel

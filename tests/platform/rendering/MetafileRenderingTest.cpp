@@ -93,6 +93,40 @@ private slots:
         QCOMPARE(shownFor(rendering, *picture, scrolled), expected);
     }
 
+    // Back over what was shown, across, and on in one direction past the most pieces a view
+    // keeps: each pixel is drawn once (twice would darken the antialiased edges of a picture
+    // with nothing behind it), and the pieces merged stay as they were played.
+    void runsOfStepsShowWhatAFreshPlayShows_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("an outlined ellipse on nothing")
+            << MetafileWriter().solidPen(qRgb(0, 0, 120), 3).select(0).solidBrush(qRgb(200, 0, 0)).select(1)
+                   .ellipse(QRect(10, 10, 380, 280)).bytes();
+        QTest::newRow("polygons") << corpusBytes("wmf2canvas-tiger.wmf");
+    }
+
+    void runsOfStepsShowWhatAFreshPlayShows()
+    {
+        QFETCH(QByteArray, bytes);
+        if (bytes.isEmpty())
+            QSKIP("the shared corpus is not beside the checkout");
+        const Result<picture::Picture> picture = picture::decodePicture(bytes, QStringLiteral("run.wmf"), {}, 96);
+        QVERIFY(picture);
+        const QSizeF target = QSizeF(picture->naturalSize()) * 4;
+        QList<QPoint> steps = {{0, 48}, {0, -48}, {31, 17}, {-31, -17}, {-20, 0}, {20, 0}};
+        steps.append(QList<QPoint>(12, QPoint(0, 30)));
+        MetafileView view{target, QRect(QPoint(100, 60), QSize(640, 480))};
+        MetafileRendering rendering;
+        QVERIFY(!shownFor(rendering, picture.value(), view).isNull());
+        for (const QPoint& step : steps) {
+            view.visible.translate(step);
+            MetafileRendering fresh;
+            const int difference = largestDifference(shownFor(rendering, picture.value(), view),
+                                                     shownFor(fresh, picture.value(), view));
+            QVERIFY2(difference <= 3, qPrintable(QStringLiteral("%1 at %2, %3").arg(difference).arg(view.visible.x()).arg(view.visible.y())));
+        }
+    }
+
     // The whole picture drawn without a view of its own passes over nothing; each part played
     // for a view, over the records that miss it, must match its piece of that. Edges drawn
     // under a clip may round a step or two apart; a record left out would differ far more.
