@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The frame's keys on the real X server: Ctrl+W and Ctrl+F4 close the active viewer, F11 puts
-# the frame in full screen and back under a window manager (where a frame moved stays moved),
-# Ctrl+O opens the File Selector, Ctrl+Q quits with status 0.
+# the frame in full screen and back under a window manager, Ctrl+O opens the File Selector,
+# Ctrl+Q quits with status 0.
 set -u
 program=$1
 samples=$(cd "$(dirname "$program")" && pwd)
@@ -36,12 +36,6 @@ if [ -n "${KESTREL_WM:-}" ]; then
   wait_for 10 geometry_is "0,0 800x600" || fail "F11 did not fill the screen: $(outer_geometry "$frame")"
   xdotool key F11
   wait_for 10 normal_place || fail "F11 again did not bring the frame back: $(outer_geometry "$frame")"
-  # The frame was placed with the frame the window manager foretold: moved, it stays moved.
-  xdotool windowmove --sync "$frame" 40 30
-  moved=$(outer_geometry "$frame")
-  ! normal_place || fail "the frame did not move: $moved"
-  sleep 0.5
-  geometry_is "$moved" || fail "the frame went from $moved after a move: $(outer_geometry "$frame")"
 fi
 
 xdotool key ctrl+o

@@ -1,6 +1,5 @@
 #include "platform/design/Form.h"
 
-#include "platform/design/FrameEstimate.h"
 #include "platform/design/Twips.h"
 
 #include <QCloseEvent>
@@ -53,7 +52,6 @@ void Form::Load()
         return;
     window_ = PlaceWindow(CreateDesign());
     window_->installEventFilter(this);
-    estimatedMargins_ = window_->isWindow() ? estimatedFrameMargins() : QMargins();
     Tag.clear();
     pointer_ = MousePointer::Default;
     framed_ = false;
@@ -152,11 +150,8 @@ void Form::paintHeld()
     QCoreApplication::sendEvent(window_, &request);
 }
 
-// Until the window shows, the window manager's word for the frame it will get.
 QMargins Form::frameMargins() const
 {
-    if (!window_->isVisible())
-        return estimatedMargins_;
     const QRect outer = window_->frameGeometry();
     const QRect inner = window_->geometry();
     return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
@@ -167,14 +162,10 @@ QMargins Form::frameMargins() const
 // first move or resize that shows margins is the moment to set the outer measures again.
 void Form::noticeFrameMargins()
 {
-    if (framed_ || !window_->isWindow() || !window_->isVisible())
-        return;
-    const QMargins margins = frameMargins();
-    if (margins.isNull())
+    if (framed_ || !window_->isWindow() || frameMargins().isNull())
         return;
     framed_ = true;
-    if (margins != estimatedMargins_)
-        FrameMarginsKnown();
+    FrameMarginsKnown();
 }
 
 QString Form::Caption() const
@@ -233,10 +224,8 @@ void Form::Refresh()
 
 double Form::Left() const { return window_ ? pixelsToTwipsX(window_->x()) : 0.0; }
 double Form::Top() const { return window_ ? pixelsToTwipsY(window_->y()) : 0.0; }
-double Form::Width() const { return window_ ? pixelsToTwipsX(outerSize().width()) : 0.0; }
-double Form::Height() const { return window_ ? pixelsToTwipsY(outerSize().height()) : 0.0; }
-
-QSize Form::outerSize() const { return window_->size().grownBy(frameMargins()); }
+double Form::Width() const { return window_ ? pixelsToTwipsX(window_->frameGeometry().width()) : 0.0; }
+double Form::Height() const { return window_ ? pixelsToTwipsY(window_->frameGeometry().height()) : 0.0; }
 
 void Form::SetLeft(double twips)
 {

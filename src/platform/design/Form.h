@@ -54,8 +54,7 @@ public:
     bool PaintsPaced() const { return pacedPaints_; }
 
     // Outer place and size in twips, title bar and borders included once the window manager
-    // has told them (before the window shows, as the window manager foretold them; where it
-    // tells nothing, a top-level window's outer and inner sizes are the same until then).
+    // has told them (before that a top-level window's outer and inner sizes are the same).
     double Left() const;
     double Top() const;
     double Width() const;
@@ -84,9 +83,7 @@ protected:
     // The closing step; it never refuses.
     virtual void FormUnload() {}
     // Runs once the window manager has framed the shown window and told its frame margins, so
-    // that outer measures set before (the load step's sizing and centring) can be set again;
-    // not when the frame is the one the window manager foretold before the window showed,
-    // which those measures took already.
+    // that outer measures set before (the load step's sizing and centring) can be set again.
     virtual void FrameMarginsKnown() {}
     // Runs as the pacing of paints ends, before what is left is painted.
     virtual void PacingEnded() {}
@@ -95,7 +92,6 @@ protected:
 
 private:
     QMargins frameMargins() const;
-    QSize outerSize() const;
     void noticeFrameMargins();
     bool holdPaintUntilFrame();
     void paintHeld();
@@ -108,7 +104,6 @@ private:
     MousePointer pointer_ = MousePointer::Default;
     bool unloading_ = false;
     bool framed_ = false;
-    QMargins estimatedMargins_;
 };
 
 // The loaded windows in load order, as the toolkit layer keeps them.
