@@ -1,5 +1,7 @@
 #include "MetafileHandler.h"
 
+#include "PlayDeadline.h"
+
 #include "picture/Formats.h"
 #include "picture/Limits.h"
 #include "picture/Loader.h"
@@ -7,6 +9,7 @@
 #include <QIODevice>
 #include <QImage>
 #include <QVariant>
+#include <QtDebug>
 
 namespace kestrel::imageformat {
 
@@ -16,6 +19,10 @@ namespace {
 constexpr qint64 kSignatureBytes = 64;
 // Metafile sizes are their inches at the resolution Qt programs lay images out in.
 constexpr double kMetafileDpi = 96;
+// The host program waits while a metafile plays, often in the thread that runs its windows.
+// What the thumbnailer allows one picture: a play that takes longer is a hostile or broken file,
+// or a size no program should ask for.
+constexpr std::chrono::seconds kPlayTimeLimit{10};
 
 // All of the device, or nothing when it holds more than any picture file may. Read in pieces:
 // asking QIODevice for the largest size at once would allocate all of it first.
@@ -88,7 +95,15 @@ bool MetafileHandler::read(QImage* image)
     const QSize size = scaledSize_.isValid() && !scaledSize_.isEmpty() ? scaledSize_ : picture->naturalSize();
     if (qint64(size.width()) * size.height() > picture::DecodeLimits{}.pixels)
         return false;
-    *image = picture->rendered(size, Qt::transparent);
+    const PlayDeadline deadline(kPlayTimeLimit);
+    QImage drawn = picture->rendered(size, Qt::transparent, deadline.stop());
+    // A picture cut off part way is no picture: the host would show it, or keep it as the file's
+    // thumbnail, as if it were whole.
+    if (deadline.hasPassed()) {
+        qWarning("kestrel-imageformat: the picture took too long to draw");
+        return false;
+    }
+    *image = std::move(drawn);
     return !image->isNull();
 }
 

@@ -138,13 +138,13 @@ void Picture::drawWithin(QPainter& painter, const QRectF& target, MetafilePlay& 
         playClipped(painter, target, target, play);
 }
 
-QImage Picture::rendered(QSize size, QColor background) const
+QImage Picture::rendered(QSize size, QColor background, std::stop_token stop) const
 {
     QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(background);
     QPainter painter(&canvas);
     const QRectF whole(QPointF(0, 0), QSizeF(size));
-    draw(painter, whole, whole);
+    draw(painter, whole, whole, std::move(stop));
     return canvas;
 }
 

@@ -115,8 +115,9 @@ public:
     // Draws the picture whole as an image inside another metafile's play, sharing its stop and
     // its budget: a metafile that costs more than is left of it is not drawn.
     void drawWithin(QPainter& painter, const QRectF& target, MetafilePlay& play) const;
-    // The whole picture drawn at `size` onto a canvas of one colour.
-    QImage rendered(QSize size, QColor background) const;
+    // The whole picture drawn at `size` onto a canvas of one colour; a metafile's play ends early
+    // when `stop` is asked for, leaving what it drew.
+    QImage rendered(QSize size, QColor background, std::stop_token stop = {}) const;
 
 private:
     void playClipped(QPainter& painter, const QRectF& target, const QRectF& visible, MetafilePlay& play) const;

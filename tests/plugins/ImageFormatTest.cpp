@@ -2,6 +2,7 @@
 // and by name, the natural size, sharp drawing at a scaled size, and Qt's own readers keeping
 // bitmaps and icons.
 #include "AniWriter.h"
+#include "MetafileWriter.h"
 #include "PictureTestSupport.h"
 #include "picture/Formats.h"
 #include "picture/Loader.h"
@@ -121,6 +122,21 @@ private slots:
 
     // Animated cursors are RIFF files, and so are pictures other readers take (WebP) and sound:
     // only the animated cursor's form type is ours.
+    // Minutes of drawing stop at the plugin's own time limit, and the read fails: the host is
+    // not held, and no half-drawn picture passes for the file.
+    void longPlayStopsAtTheTimeLimit()
+    {
+        QByteArray bytes = picture::test::coveringEllipses(200000);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        QCOMPARE(reader.format(), QByteArray("wmf"));
+        QCOMPARE(reader.size(), QSize(1067, 1067));
+        QTest::ignoreMessage(QtWarningMsg, "kestrel-imageformat: the picture took too long to draw");
+        QVERIFY(reader.read().isNull());
+        QCOMPARE(reader.error(), QImageReader::InvalidDataError);
+    }
+
     void otherRiffFilesAreNotClaimed()
     {
         QByteArray bytes = QByteArray("RIFF") + QByteArray(4, '\x20') + "WEBPVP8 " + QByteArray(48, '\0');

@@ -189,12 +189,8 @@ private slots:
     void bombStopsAtTheTimeLimit()
     {
         // 200,000 ellipses that each cover the whole picture: minutes of drawing even at 128 pixels.
-        MetafileWriter bomb(QRect(0, 0, 16000, 16000), 1440);
-        bomb.solidBrush(qRgb(255, 128, 0)).select(0);
-        for (int i = 0; i < 200000; ++i)
-            bomb.ellipse(QRect(-100, -100, 16200, 16200));
         QTemporaryDir bombs;
-        writeFile(bombs.filePath("ellipses.wmf"), bomb.bytes());
+        writeFile(bombs.filePath("ellipses.wmf"), picture::test::coveringEllipses(200000));
         const QString output = bombs.filePath("bomb.png");
         QElapsedTimer timer;
         timer.start();

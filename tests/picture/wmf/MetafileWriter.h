@@ -245,4 +245,15 @@ private:
     bool placeable_ = true;
 };
 
+// `count` orange ellipses that each cover the whole of a picture 16,000 units square (1,067 pixels
+// at 96 per inch): a small file that costs its player a record's full drawing per ellipse.
+inline QByteArray coveringEllipses(int count)
+{
+    MetafileWriter metafile(QRect(0, 0, 16000, 16000), 1440);
+    metafile.solidBrush(qRgb(255, 128, 0)).select(0);
+    for (int i = 0; i < count; ++i)
+        metafile.ellipse(QRect(-100, -100, 16200, 16200));
+    return metafile.bytes();
+}
+
 } // namespace kestrel::picture::test
