@@ -43,6 +43,7 @@ done
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 
 scratch="$(mktemp -d)"
+export LSAN_OPTIONS="use_tls=0:print_suppressions=0:suppressions=$root/fuzz/lsan.supp"
 trap 'rm -rf "$scratch"' EXIT
 failed=()
 for name in "${names[@]}"; do
@@ -59,7 +60,6 @@ for name in "${names[@]}"; do
     else
         echo "warning: no seeds for $name at $seeds" >&2
     fi
-    [[ -f "$root/fuzz/$name/lsan.supp" ]] && export LSAN_OPTIONS="suppressions=$root/fuzz/$name/lsan.supp"
     echo "== fuzz_$name for ${seconds}s, seeded from $seeds"
     # libFuzzer reports every new input: the whole log goes to a file, its summary to the screen.
     log="$build/logs/fuzz_$name.log"
@@ -71,7 +71,6 @@ for name in "${names[@]}"; do
         tail -n 60 "$log"
         failed+=("$name")
     fi
-    unset LSAN_OPTIONS
 done
 
 if (( ${#failed[@]} )); then

@@ -32,8 +32,8 @@ int main(int argc, char** argv)
     const StartRequest request = parseCommandLine(commandLineArguments(argc, argv));
     if (request.exitStatus)
         return *request.exitStatus;
-    // The first picture decodes, and Qt loads its fonts and plugins, while the frame is found or
-    // built and shown.
+    // The first picture decodes, and Qt loads its fonts, while the frame is found or built and
+    // shown.
     if (!request.files.isEmpty())
         preloadPictureFile(request.files.front());
     const kestrel::ToolkitWarmUp warmUp;

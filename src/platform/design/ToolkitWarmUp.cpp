@@ -3,14 +3,12 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QImageReader>
 
 namespace kestrel {
 
-// Both are thread-safe in Qt; plugin objects are handed to the main thread as they load.
+// The font database is thread-safe in Qt.
 ToolkitWarmUp::ToolkitWarmUp()
 {
-    threads_.start([] { QImageReader::supportedImageFormats(); });
     threads_.start([font = QGuiApplication::font()] {
         QFontDatabase::families();
         QFontMetricsF(font).height();

@@ -4,11 +4,13 @@
 
 namespace kestrel {
 
-// Loads, on other threads, what Qt otherwise loads on the GUI thread the first time a window
-// needs it: the image format plugins (for the first icon) and the font database with the
-// application font's fallbacks (for the first caption). Make it once the application object
-// exists; the GUI thread then finds them loaded, or waits only for what is left. It waits for
-// its threads as it goes, so it must go before the application object does.
+// Loads, on another thread, what Qt otherwise loads on the GUI thread the first time a window
+// needs it: the font database with the application font's fallbacks (for the first caption).
+// Make it once the application object exists; the GUI thread then finds them loaded, or waits
+// only for what is left. (The image format plugins are left to the GUI thread: the loader is
+// locked while they load, and a loading thread that waits for a core holds the first icon up
+// longer than loading them there takes.) It waits for its thread as it goes, so it must go
+// before the application object does.
 class ToolkitWarmUp {
 public:
     ToolkitWarmUp();
