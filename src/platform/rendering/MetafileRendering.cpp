@@ -27,7 +27,7 @@ QImage playPart(const picture::Picture& picture, const QSizeF& target, const QRe
 using Pieces = std::vector<MetafilePiece>;
 
 // A view holds at most this many pieces; past it they are merged into one.
-constexpr std::size_t kMostPieces = 8;
+constexpr std::size_t kMostPieces = 16;
 
 // What the pieces show of `visible`.
 QRegion shownOf(const Pieces& pieces, const QRect& visible)

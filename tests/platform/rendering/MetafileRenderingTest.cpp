@@ -114,7 +114,7 @@ private slots:
         QVERIFY(picture);
         const QSizeF target = QSizeF(picture->naturalSize()) * 4;
         QList<QPoint> steps = {{0, 48}, {0, -48}, {31, 17}, {-31, -17}, {-20, 0}, {20, 0}};
-        steps.append(QList<QPoint>(12, QPoint(0, 30)));
+        steps.append(QList<QPoint>(24, QPoint(0, 20)));
         MetafileView view{target, QRect(QPoint(100, 60), QSize(640, 480))};
         MetafileRendering rendering;
         QVERIFY(!shownFor(rendering, picture.value(), view).isNull());
