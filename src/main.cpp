@@ -32,17 +32,16 @@ int main(int argc, char** argv)
     const StartRequest request = parseCommandLine(commandLineArguments(argc, argv));
     if (request.exitStatus)
         return *request.exitStatus;
-    // The first picture decodes, and Qt loads its fonts, while the frame is found or built and
-    // shown.
+    // One frame for every start of this user on this display: a later start hands its files over.
+    kestrel::FrameDoor door;
+    if (door.handOverOrOpen(request.files))
+        return 0;
+    // The first picture decodes, and Qt loads its fonts, while the frame is built and shown.
+    // Not before the door: finding the session bus may start one, which forks, and a child forked
+    // while other threads allocate can wait for ever on a lock one of them held.
     if (!request.files.isEmpty())
         preloadPictureFile(request.files.front());
     const kestrel::ToolkitWarmUp warmUp;
-    // One frame for every start of this user on this display: a later start hands its files over.
-    kestrel::FrameDoor door;
-    if (door.handOverOrOpen(request.files)) {
-        forgetPreloadedPicture();
-        return 0;
-    }
     QObject::connect(&door, &kestrel::FrameDoor::pathsArrived, &openFilesOfLaterStart);
     MDIForm1& frame = MDIForm1::instance();
     ViewerRegistry::AttachFrame(frame);

@@ -41,12 +41,6 @@ void preloadPictureFile(const QString& path)
                           })};
 }
 
-void forgetPreloadedPicture()
-{
-    if (std::optional<Preload> preload = std::exchange(preloaded(), std::nullopt))
-        preload->picture.waitForFinished();
-}
-
 Result<picture::Picture> loadPictureFileEntry(const QString& path, int entry)
 {
     return picture::loadPictureEntry(path, entry, picture::DecodeLimits{});

@@ -11,8 +11,5 @@ kestrel::Result<kestrel::picture::Picture> loadPictureFile(const QString& path);
 // frame is being built; the next loadPictureFile of the same path waits for that load and takes
 // its result, any other path drops it.
 void preloadPictureFile(const QString& path);
-// Waits for a preload still under way and drops it: a start that ends without a frame must not
-// leave a load running while the application object goes.
-void forgetPreloadedPicture();
 // The file's icon or cursor entry `entry` (0 upward, the directory's order), under the same limits.
 kestrel::Result<kestrel::picture::Picture> loadPictureFileEntry(const QString& path, int entry);
