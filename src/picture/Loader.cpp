@@ -116,6 +116,12 @@ Result<Picture> decodePictureBytes(const Result<FileBytes>& bytes, const QString
     });
 }
 
+bool decodesWithoutApplication(QByteArrayView bytes, const QString& fileName)
+{
+    const PictureFormat* format = recogniseFormat(bytes, fileName);
+    return format && format->decodesWithoutApplication && format->decodesWithoutApplication(bytes);
+}
+
 Result<Picture> loadPicture(const QString& path, const DecodeLimits& limits, double metafileDpi)
 {
     return decodePictureBytes(readPictureBytes(path, limits), path, limits, metafileDpi);

@@ -20,6 +20,8 @@ Result<Picture> loadPicture(const QString& path, const DecodeLimits& limits, dou
 Result<FileBytes> readPictureBytes(const QString& path, const DecodeLimits& limits);
 Result<Picture> decodePictureBytes(const Result<FileBytes>& bytes, const QString& path, const DecodeLimits& limits,
                                    double metafileDpi);
+// Whether the bytes read from `fileName` decode before the application exists (see PictureFormat).
+bool decodesWithoutApplication(QByteArrayView bytes, const QString& fileName);
 
 // An icon or cursor file's entry `entry`, 0 upward in the directory's order, in place of the one
 // the loader would choose.

@@ -9,14 +9,21 @@
 
 using namespace kestrel;
 
-// The thread reads the file, then waits for the screen's dpi (none: the load is given up).
 struct PicturePreload::Load {
-    explicit Load(const QString& file) : path(file), thread([this, dpi = dpiGiven.get_future()]() mutable {
-        const Result<picture::FileBytes> bytes = picture::readPictureBytes(path, picture::DecodeLimits{});
-        if (const std::optional<double> screenDpi = dpi.get())
-            decoded.set_value(picture::decodePictureBytes(bytes, path, picture::DecodeLimits{}, *screenDpi));
-    })
+    explicit Load(const QString& file)
+        : path(file), thread([this, dpi = dpiGiven.get_future()]() mutable { readThenDecode(std::move(dpi)); })
     {
+    }
+
+    // A bitmap decodes as soon as it is read; a picture that needs the application (a metafile:
+    // the dpi and fonts) waits for the screen's dpi. No dpi: the load is given up.
+    void readThenDecode(std::future<std::optional<double>> dpi)
+    {
+        const Result<picture::FileBytes> bytes = picture::readPictureBytes(path, picture::DecodeLimits{});
+        const bool waits = bytes && !picture::decodesWithoutApplication(bytes->view(), path);
+        constexpr double kUnusedDpi = 0;
+        if (const std::optional<double> screenDpi = waits ? dpi.get() : kUnusedDpi)
+            decoded.set_value(picture::decodePictureBytes(bytes, path, picture::DecodeLimits{}, *screenDpi));
     }
 
     void giveDpi(std::optional<double> dpi)

@@ -12,10 +12,10 @@ kestrel::Result<kestrel::picture::Picture> loadPictureFile(const QString& path);
 // The file's icon or cursor entry `entry` (0 upward, the directory's order), under the same limits.
 kestrel::Result<kestrel::picture::Picture> loadPictureFileEntry(const QString& path, int entry);
 
-// The picture named first at start, read on a thread of its own from before the application
-// exists, and decoded there once the screen is known, while the frame is built and shown. The
-// next loadPictureFile of its path waits for it and takes its result; one of any other path
-// gives it up. Gone, it is given up and its thread waited for.
+// The picture named first at start, read and decoded on a thread of its own from before the
+// application exists, while the application starts and the frame is built; a metafile decodes
+// once the screen is known. The next loadPictureFile of its path waits for it and takes its
+// result; one of any other path gives it up. Gone, it is given up and its thread waited for.
 class PicturePreload {
 public:
     // An empty path preloads nothing.
@@ -24,7 +24,7 @@ public:
     PicturePreload(const PicturePreload&) = delete;
     PicturePreload& operator=(const PicturePreload&) = delete;
 
-    // The application is up and this start keeps it: the picture decodes at the screen's dpi.
+    // The application is up and this start keeps it: a metafile decodes at the screen's dpi.
     void decodeForScreen();
 
     struct Load;

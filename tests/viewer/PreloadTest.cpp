@@ -60,6 +60,22 @@ private slots:
         }
     }
 
+    // A metafile waits for the screen's dpi, which the load gives where the start did not.
+    void aMetafileDecodesAtTheScreensDpi()
+    {
+        const QString path = QStringLiteral(KESTREL_SAMPLES_DIR "/shapes.wmf");
+        const kestrel::Result<kestrel::picture::Picture> direct = loadPictureFile(path);
+        QVERIFY(direct);
+        for (const bool screenGiven : {true, false}) {
+            PicturePreload preload(path);
+            if (screenGiven)
+                preload.decodeForScreen();
+            const kestrel::Result<kestrel::picture::Picture> preloaded = loadPictureFile(path);
+            QVERIFY(preloaded);
+            QCOMPARE(preloaded->naturalSize(), direct->naturalSize());
+        }
+    }
+
     // A start that hands its files over, or ends on a usage error, neither decodes nor waits.
     void aPreloadNeverTakenIsGivenUp()
     {
