@@ -3,6 +3,7 @@
 #include "frame/MDIForm1.h"
 #include "platform/design/ToolkitWarmUp.h"
 #include "platform/instance/FrameDoor.h"
+#include "platform/system/SessionBus.h"
 #include "registry/ViewerRegistry.h"
 #include "viewer/PictureFile.h"
 
@@ -27,6 +28,10 @@ int main(int argc, char** argv)
         nameApplication();
         return parseCommandLine(QCoreApplication::arguments()).exitStatus.value_or(0);
     }
+    // Before the first thread: nothing may fork to launch a session bus once threads allocate.
+    kestrel::preventSessionBusLaunch();
+    // The first picture is read while the application starts.
+    PicturePreload preload(leadingFileArgument(argc, argv));
     QApplication app(argc, argv);
     nameApplication();
     const StartRequest request = parseCommandLine(commandLineArguments(argc, argv));
@@ -37,10 +42,7 @@ int main(int argc, char** argv)
     if (door.handOverOrOpen(request.files))
         return 0;
     // The first picture decodes, and Qt loads its fonts, while the frame is built and shown.
-    // Not before the door: finding the session bus may start one, which forks, and a child forked
-    // while other threads allocate can wait for ever on a lock one of them held.
-    if (!request.files.isEmpty())
-        preloadPictureFile(request.files.front());
+    preload.decodeForScreen();
     const kestrel::ToolkitWarmUp warmUp;
     QObject::connect(&door, &kestrel::FrameDoor::pathsArrived, &openFilesOfLaterStart);
     MDIForm1& frame = MDIForm1::instance();

@@ -3,45 +3,102 @@
 #include "picture/Loader.h"
 #include "platform/design/Twips.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
+#include <future>
 #include <optional>
-#include <utility>
+#include <thread>
 
 using namespace kestrel;
 
-namespace {
+struct PicturePreload::Load {
+    explicit Load(const QString& file)
+        : path(file), thread([this, dpi = dpiGiven.get_future()]() mutable { readThenDecode(std::move(dpi)); })
+    {
+    }
 
-struct Preload {
-    QString path;
-    QFuture<Result<picture::Picture>> picture;
+    // A bitmap decodes as soon as it is read; a picture that needs the application (a metafile:
+    // the dpi and fonts) waits for the screen's dpi. No dpi: the load is given up.
+    void readThenDecode(std::future<std::optional<double>> dpi)
+    {
+        const Result<picture::FileBytes> bytes = picture::readPictureBytes(path, picture::DecodeLimits{});
+        const bool waits = bytes && !picture::decodesWithoutApplication(bytes->view(), path);
+        constexpr double kUnusedDpi = 0;
+        if (const std::optional<double> screenDpi = waits ? dpi.get() : kUnusedDpi)
+            decoded.set_value(picture::decodePictureBytes(bytes, path, picture::DecodeLimits{}, *screenDpi));
+    }
+
+    void giveDpi(std::optional<double> dpi)
+    {
+        if (!dpiSent) {
+            dpiGiven.set_value(dpi);
+            dpiSent = true;
+        }
+    }
+
+    const QString path;
+    std::promise<std::optional<double>> dpiGiven;
+    bool dpiSent = false;
+    std::promise<Result<picture::Picture>> decoded;
+    // Not yet taken by a load, nor given up.
+    bool waiting = true;
+    std::thread thread;
 };
 
-std::optional<Preload>& preloaded()
+namespace {
+
+PicturePreload::Load*& currentPreload()
 {
-    static std::optional<Preload> preload;
-    return preload;
+    static PicturePreload::Load* load = nullptr;
+    return load;
+}
+
+// The preloaded picture when it is that of `path`; the preload is over either way.
+std::optional<Result<picture::Picture>> takePreloaded(const QString& path)
+{
+    PicturePreload::Load* load = currentPreload();
+    if (!load || !load->waiting)
+        return std::nullopt;
+    load->waiting = false;
+    if (load->path != path) {
+        load->giveDpi(std::nullopt);
+        return std::nullopt;
+    }
+    load->giveDpi(screenDotsPerInch());
+    return load->decoded.get_future().get();
 }
 
 } // namespace
 
 Result<picture::Picture> loadPictureFile(const QString& path)
 {
-    std::optional<Preload> preload = std::exchange(preloaded(), std::nullopt);
-    if (preload && preload->path == path)
-        return preload->picture.result();
+    if (std::optional<Result<picture::Picture>> preloaded = takePreloaded(path))
+        return std::move(*preloaded);
     return picture::loadPicture(path, picture::DecodeLimits{}, screenDotsPerInch());
-}
-
-void preloadPictureFile(const QString& path)
-{
-    const double dpi = screenDotsPerInch();
-    preloaded() = Preload{path, QtConcurrent::run([path, dpi] {
-                              return picture::loadPicture(path, picture::DecodeLimits{}, dpi);
-                          })};
 }
 
 Result<picture::Picture> loadPictureFileEntry(const QString& path, int entry)
 {
     return picture::loadPictureEntry(path, entry, picture::DecodeLimits{});
+}
+
+PicturePreload::PicturePreload(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    load_ = std::make_unique<Load>(path);
+    currentPreload() = load_.get();
+}
+
+PicturePreload::~PicturePreload()
+{
+    if (!load_)
+        return;
+    currentPreload() = nullptr;
+    load_->giveDpi(std::nullopt);
+    load_->thread.join();
+}
+
+void PicturePreload::decodeForScreen()
+{
+    if (load_)
+        load_->giveDpi(screenDotsPerInch());
 }

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # One frame for every start: later starts hand their files to the running frame and end, a frame
 # that hangs does not hold a start up, and a start on another display is a frame of its own.
-# With KESTREL_BUS=session the test runs on a session bus of its own, else with none at all.
+# With KESTREL_BUS=session the test runs on a session bus of its own, else with none at all, and
+# a bus launcher on PATH that no start may run: launching one would fork while threads allocate.
 set -u
 if [ "${KESTREL_BUS:-none}" = session ] && [ -z "${DBUS_SESSION_BUS_PID:-}${KESTREL_ON_BUS:-}" ]; then
   KESTREL_ON_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
-[ "${KESTREL_BUS:-none}" = session ] || export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
 program=$1
 samples=$(cd "$(dirname "$program")" && pwd)
 shots=$(mktemp -d)
+if [ "${KESTREL_BUS:-none}" != session ]; then
+  unset DBUS_SESSION_BUS_ADDRESS
+  printf '#!/bin/sh\n: > "%s/launched"\nexit 1\n' "$shots" >"$shots/dbus-launch"
+  chmod +x "$shots/dbus-launch"
+  export PATH="$shots:$PATH"
+fi
 source "$(dirname "$0")/xsession.sh"
 trap '[ -n "${first:-}" ] && kill -KILL "$first" 2>/dev/null; xsession_stop' EXIT
 
@@ -79,6 +85,7 @@ kill "$other" "$other_xvfb"
 DISPLAY=$display
 rm -f "$fd_file"
 [ $shown -eq 0 ] || fail "a start on another display did not show a frame of its own"
+[ ! -e "$shots/launched" ] || fail "a start launched a session bus"
 
 rm -rf "$shots"
 echo "1 passed, 0 failed"

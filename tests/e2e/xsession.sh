@@ -33,10 +33,18 @@ window_manager_start() {
 }
 
 xsession_stop() {
-  [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
+  [ -n "${APP_PID:-}" ] && program_stop "$APP_PID"
   [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
   wait 2>/dev/null
+}
+
+# program_stop PID: ends a program the test started, and whatever it started in turn (a child
+# forked and stuck before it could run anything would outlive the test and its X server).
+program_stop() {
+  pkill -KILL -P "$1" 2>/dev/null
+  kill "$1" 2>/dev/null || return 0
+  wait_for 5 bash -c "! kill -0 $1 2>/dev/null" || kill -KILL "$1" 2>/dev/null
 }
 
 fail() {

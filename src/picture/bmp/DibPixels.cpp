@@ -221,7 +221,7 @@ Result<QImage> decodeRleImage(const DibHeader& header, const DecodeLimits& limit
     if (!image)
         return image;
     PixelCanvas canvas(image.value(), header.topDown);
-    const RowBands bands(header.height, header.width * header.height, limits.decodeBands, kRleWalkCost);
+    const RowBands bands(header.height, header.width * header.height, limits.decodeBands, kRleBandsPerCore);
     const Result<RleOutcome> outcome = decodeRle(header, canvas, bands);
     if (!outcome)
         return outcome.error();

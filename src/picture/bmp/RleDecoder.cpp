@@ -37,7 +37,7 @@ struct RleResume {
     qint64 toX = 0;
 };
 
-// Hands a band, with where it starts, to a thread of its own.
+// Hands a band, with where it starts, to the cores that play the bands.
 using BandRelease = std::function<void(int band, const RleResume& start)>;
 
 // Plays the data through a raw cursor: every code costs one bounds check on the input and one
@@ -121,9 +121,9 @@ Result<RleOutcome> RlePlayer<Kind>::play()
     return outcome_;
 }
 
-// Walks the codes from the start, handing each band but the last to a thread of its own as
-// soon as the walk reaches its first row, and plays the last band itself: the walk checks every
-// code, so its outcome is the whole picture's.
+// Walks the codes from the start, handing each band but the last to the other cores as soon as
+// the walk reaches its first row, and plays the last band itself: the walk checks every code,
+// so its outcome is the whole picture's.
 template <DibCompression Kind>
 Result<RleOutcome> RlePlayer<Kind>::playReleasingBands(const RowBands& bands, const BandRelease& release)
 {
@@ -400,13 +400,15 @@ Result<RleOutcome> playInBands(const DibHeader& header, PixelCanvas& canvas, con
 {
     if (bands.count() == 1)
         return RlePlayer<Kind>(header, canvas).play();
-    BandThreads threads;
+    BandQueue queue(bands.cores() - 1);
     const BandRelease release = [&](int band, const RleResume& start) {
-        threads.start([&header, &canvas, &bands, band, start] {
+        queue.release([&header, &canvas, &bands, band, start] {
             RlePlayer<Kind>(header, canvas).playBand(bands, band, start);
         });
     };
-    return RlePlayer<Kind>(header, canvas).playReleasingBands(bands, release);
+    Result<RleOutcome> outcome = RlePlayer<Kind>(header, canvas).playReleasingBands(bands, release);
+    queue.finish();
+    return outcome;
 }
 
 } // namespace

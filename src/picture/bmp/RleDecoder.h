@@ -17,12 +17,13 @@ struct RleOutcome {
 // end. Damage (a code cut short, data after the last row, a delta that leaves the picture, no
 // end-of-bitmap code) ends the play: what was drawn before it stays and the picture is cut short.
 // Damage before any pixel was set is an error that names the row.
-// With more than one band, one walk over the codes checks them all; each band is played on a
-// thread of its own as soon as the walk reaches its rows, and the walk draws the last band.
-// Bands of RLE data start only as the walk over the codes reaches them: the walk costs about
-// a quarter of playing the same rows where runs and literals are short (bench/decode's mix),
-// and less where runs are long, so later bands are made smaller (RowBands).
-constexpr double kRleWalkCost = 0.2;
+// With more than one band, one walk over the codes checks them all; each band is handed to the
+// other cores as soon as the walk reaches its rows, and the walk draws the last band, then helps
+// with those still waiting.
+// Bands of RLE data start one after the other, as the walk over the codes reaches them, so the
+// rows are cut into several bands for each core, and a core takes the next band waiting once it
+// is through with one: the cores finish together, even where one of them is slowed by other work.
+constexpr int kRleBandsPerCore = 8;
 
 Result<RleOutcome> decodeRle(const DibHeader& header, PixelCanvas& canvas, const RowBands& bands);
 

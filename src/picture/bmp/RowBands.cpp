@@ -1,7 +1,6 @@
 #include "picture/bmp/RowBands.h"
 
 #include <algorithm>
-#include <cmath>
 #include <system_error>
 #include <thread>
 
@@ -26,42 +25,78 @@ int automaticCount(qint64 pixels)
 
 } // namespace
 
-RowBands::RowBands(qint64 rows, qint64 pixels, int requested, double walkCost)
+RowBands::RowBands(qint64 rows, qint64 pixels, int requested, int bandsPerCore)
 {
-    const int count = int(std::clamp<qint64>(requested > 0 ? requested : automaticCount(pixels), 1, std::max<qint64>(rows, 1)));
-    // Band k holds (1 - walkCost)^k of the first band's rows, and at least one row.
-    const double shrink = 1 - walkCost;
-    const auto walkedStart = [&](int band) {
-        const double share = (1 - std::pow(shrink, band)) / (1 - std::pow(shrink, count));
-        return band + qint64(double(rows - count) * share);
-    };
+    const qint64 most = std::max<qint64>(rows, 1);
+    cores_ = int(std::clamp<qint64>(requested > 0 ? requested : automaticCount(pixels), 1, most));
+    const qint64 count = cores_ == 1 ? 1 : std::min<qint64>(qint64(cores_) * std::max(bandsPerCore, 1), most);
     starts_.reserve(std::size_t(count) + 1);
-    for (int band = 0; band < count; ++band)
-        starts_.push_back(walkCost > 0 ? walkedStart(band) : rows * band / count);
-    starts_.push_back(rows);
+    for (qint64 band = 0; band <= count; ++band)
+        starts_.push_back(rows * band / count);
 }
 
 void RowBands::run(const std::function<void(int band)>& decode) const
 {
-    BandThreads helpers;
-    for (int band = 1; band < count(); ++band)
-        helpers.start([&decode, band] { decode(band); });
-    decode(0);
+    BandQueue queue(cores_ - 1);
+    for (int band = 0; band < count(); ++band)
+        queue.release([&decode, band] { decode(band); });
+    queue.finish();
 }
 
-BandThreads::~BandThreads()
-{
-    for (std::thread& thread : threads_)
-        thread.join();
-}
-
-void BandThreads::start(std::function<void()> decode)
+BandQueue::BandQueue(int helpers)
 {
     try {
-        threads_.emplace_back(decode);
-    } catch (const std::system_error&) { // no thread to be had
-        decode();
+        for (int i = 0; i < helpers; ++i)
+            helpers_.emplace_back([this] { serve(); });
+    } catch (const std::system_error&) { // no more threads to be had: fewer helpers
     }
+}
+
+BandQueue::~BandQueue()
+{
+    finish();
+}
+
+void BandQueue::release(std::function<void()> decode)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        waiting_.push_back(std::move(decode));
+    }
+    released_.notify_one();
+}
+
+void BandQueue::finish()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        closed_ = true;
+    }
+    released_.notify_all();
+    while (const std::function<void()> decode = take(false))
+        decode();
+    for (std::thread& helper : helpers_)
+        helper.join();
+    helpers_.clear();
+}
+
+// The next band waiting, or none; a helper waits for one until the queue is closed.
+std::function<void()> BandQueue::take(bool wait)
+{
+    std::unique_lock lock(mutex_);
+    if (wait)
+        released_.wait(lock, [this] { return closed_ || !waiting_.empty(); });
+    if (waiting_.empty())
+        return {};
+    std::function<void()> decode = std::move(waiting_.front());
+    waiting_.pop_front();
+    return decode;
+}
+
+void BandQueue::serve()
+{
+    while (const std::function<void()> decode = take(true))
+        decode();
 }
 
 } // namespace kestrel::picture

@@ -2,7 +2,10 @@
 
 #include <QtGlobal>
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -13,39 +16,49 @@ namespace kestrel::picture {
 // fresh image are first touched, and so faulted in, by the cores that fill them.
 class RowBands {
 public:
-    // `requested` bands when positive (never more than there are rows); otherwise one band for
-    // a picture too small for threads to pay, and a band for each of a few cores above that.
-    // Bands of the same height, unless each band can start only once a walk over the data from
-    // its start reaches it, at `walkCost` of the cost of decoding the rows it walks: each band
-    // is then that much smaller than the one before, so that all finish together.
-    RowBands(qint64 rows, qint64 pixels, int requested, double walkCost = 0);
+    // `requested` cores when positive; otherwise one for a picture too small for threads to
+    // pay, and a few above that. With more than one core the rows are cut into `bandsPerCore`
+    // bands of the same height for each (never more bands than there are rows): where bands can
+    // start only one after the other, a core that is through with one takes the next, so that
+    // a core slowed by others' work holds up none of them.
+    RowBands(qint64 rows, qint64 pixels, int requested, int bandsPerCore = 1);
 
     int count() const { return int(starts_.size()) - 1; }
+    int cores() const { return cores_; }
     // The first row of `band`; start(count()) is the number of rows.
     qint64 start(int band) const { return starts_[std::size_t(band)]; }
 
-    // Runs `decode` for every band, the first on the calling thread and each other on a thread
-    // of its own, and returns when all have finished.
+    // Runs `decode` for every band on the cores and returns when all have finished.
     void run(const std::function<void(int band)>& decode) const;
 
 private:
+    int cores_ = 1;
     std::vector<qint64> starts_;
 };
 
-// Bands started one at a time, each on a thread of its own, as soon as what it needs is known;
-// all have finished once this is gone. Where no thread can be had, the band runs at once on
-// the thread that starts it.
-class BandThreads {
+// Bands decoded as soon as each can start: the thread that owns the queue releases them in
+// order, `helpers` threads of their own take them as they come, and the owner takes those still
+// waiting once it has released them all. Where no thread can be had, the owner decodes them all.
+class BandQueue {
 public:
-    BandThreads() = default;
-    BandThreads(const BandThreads&) = delete;
-    BandThreads& operator=(const BandThreads&) = delete;
-    ~BandThreads();
+    explicit BandQueue(int helpers);
+    BandQueue(const BandQueue&) = delete;
+    BandQueue& operator=(const BandQueue&) = delete;
+    ~BandQueue();
 
-    void start(std::function<void()> decode);
+    void release(std::function<void()> decode);
+    // No more bands come: decodes those still waiting and returns when every band has finished.
+    void finish();
 
 private:
-    std::vector<std::thread> threads_;
+    std::function<void()> take(bool wait);
+    void serve();
+
+    std::mutex mutex_;
+    std::condition_variable released_;
+    std::deque<std::function<void()>> waiting_;
+    bool closed_ = false;
+    std::vector<std::thread> helpers_;
 };
 
 } // namespace kestrel::picture

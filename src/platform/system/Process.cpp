@@ -1,5 +1,7 @@
 #include "platform/system/Process.h"
 
+#include "platform/system/SessionBus.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -37,6 +39,7 @@ Status StartProgram(const QString& programName, const QStringList& arguments)
     QProcess process;
     process.setProgram(path);
     process.setArguments(arguments);
+    process.setProcessEnvironment(environmentForPrograms());
     if (!process.startDetached()) {
         return Error::withText(ErrCannotStartProgram, QStringLiteral("%1 cannot be started: %2")
                                                           .arg(programName, process.errorString()));

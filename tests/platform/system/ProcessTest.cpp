@@ -1,6 +1,8 @@
 // StartProgram against small programs of our own in a temporary folder that stands alone on PATH.
 #include "platform/system/Process.h"
 
+#include "platform/system/SessionBus.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,6 +24,12 @@ const QByteArray kRecorder = "#!/bin/sh\n"
                              " > \"$folder/arguments.txt\"\n"
                              ": > \"$folder/recorded\"\n";
 
+// Records the session bus address it was started with, as the recorder records arguments.
+const QByteArray kBusRecorder = "#!/bin/sh\n"
+                                "folder=\"${0%/*}\"\n"
+                                "printf '1\\n%s\\n' \"${DBUS_SESSION_BUS_ADDRESS-(none)}\" > \"$folder/arguments.txt\"\n"
+                                ": > \"$folder/recorded\"\n";
+
 } // namespace
 
 class ProcessTest : public QObject {
@@ -39,6 +47,7 @@ private slots:
     void badNamesAndTextsAreRefused();
     void programThatCannotRunIsAnError_data();
     void programThatCannotRunIsAnError();
+    void aProgramGetsNoBusAddressOfOurs();
 
 private:
     QString folder() const { return dir_->path(); }
@@ -196,6 +205,30 @@ void ProcessTest::programThatCannotRunIsAnError()
     QVERIFY2(status.error().text.startsWith(kProgram + QStringLiteral(" cannot be started: ")),
              qPrintable(status.error().text));
     QVERIFY(!status.error().text.endsWith(u'.'));
+}
+
+// Where the session has no bus, this process names one that cannot answer so that nothing in it
+// launches one; a program started from here is given the environment without it.
+void ProcessTest::aProgramGetsNoBusAddressOfOurs()
+{
+    const QByteArray savedAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder()));
+    preventSessionBusLaunch();
+    const bool named = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
+    writeFile(kProgram, kBusRecorder, true);
+    const Status status = StartProgram(kProgram, {});
+    const auto restore = [](const char* name, const QByteArray& value) {
+        value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    };
+    restore("DBUS_SESSION_BUS_ADDRESS", savedAddress);
+    restore("XDG_RUNTIME_DIR", savedRuntime);
+
+    QVERIFY(named);
+    QVERIFY2(status.ok(), qPrintable(status ? QString() : status.error().text));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder() + QStringLiteral("/recorded")), 10000);
+    QCOMPARE(recordedArguments(), QStringList{QStringLiteral("(none)")});
 }
 
 QTEST_GUILESS_MAIN(ProcessTest)
