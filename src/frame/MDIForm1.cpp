@@ -4,7 +4,9 @@
 #include "frame/PictureInfo.h"
 #include "platform/design/Environment.h"
 #include "platform/design/MessageBox.h"
+#include "platform/design/ToolkitWarmUp.h"
 #include "platform/design/Twips.h"
+#include "platform/design/WindowIcon.h"
 #include "platform/system/FileDrop.h"
 #include "platform/widgets/Keys.h"
 #include "registry/ViewerRegistry.h"
@@ -12,7 +14,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -115,7 +116,7 @@ QWidget* MDIForm1::CreateDesign()
     auto* window = new QMainWindow;
     window->setObjectName(QStringLiteral("MDIForm1"));
     window->setWindowTitle(QStringLiteral("Kestrel"));
-    window->setWindowIcon(QIcon(QStringLiteral(":/kestrel.ico")));
+    window->setWindowIcon(windowIconFromFile(QStringLiteral(":/kestrel.ico")));
     window->setGeometry(twipsToPixels(kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight));
 
     auto* client = new QWidget(window);
@@ -159,7 +160,6 @@ QWidget* MDIForm1::createToolbarStrip(QWidget* parent)
     ZoomOut = Picture1->findChild<QPushButton*>(QStringLiteral("ZoomOut"));
     cmdAbout = Picture1->findChild<QPushButton*>(QStringLiteral("cmdAbout"));
     Command1 = Picture1->findChild<QPushButton*>(QStringLiteral("Command1"));
-    fitCaptionFont({cmdOpen, ZoomIn, ZoomOut, Command1});
     QFont aboutFont(QStringLiteral("MS Sans Serif"));
     aboutFont.setPointSizeF(9.75);
     aboutFont.setBold(true);
@@ -275,6 +275,9 @@ void MDIForm1::FormLoad()
     strip.setBrush(QPalette::Window, QApplication::palette().brush(QPalette::Button));
     Picture1->setPalette(strip);
     sizeAndCentre();
+    prepareFirstShow(*window());
+    // The first step that measures text: Qt's fonts may still be loading on the warm-up thread.
+    fitCaptionFont({cmdOpen, ZoomIn, ZoomOut, Command1});
 }
 
 void MDIForm1::sizeAndCentre()

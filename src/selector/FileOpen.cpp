@@ -5,10 +5,10 @@
 #include "platform/design/Environment.h"
 #include "platform/design/MessageBox.h"
 #include "platform/design/Twips.h"
+#include "platform/design/WindowIcon.h"
 #include "platform/system/PathRules.h"
 
 #include <QDialog>
-#include <QIcon>
 #include <QKeyEvent>
 
 #include <functional>
@@ -105,7 +105,7 @@ QWidget* FileOpen::CreateDesign()
     auto* dialog = new SelectorDialog([this] { Command2_Click(); }, frameWindow());
     dialog->setObjectName(QStringLiteral("FileOpen"));
     dialog->setWindowTitle(QStringLiteral("File Selector"));
-    dialog->setWindowIcon(QIcon(QStringLiteral(":/selector.ico")));
+    dialog->setWindowIcon(windowIconFromFile(QStringLiteral(":/selector.ico")));
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     dialog->setFixedSize(twipsToPixelsX(kClientWidth), twipsToPixelsY(kClientHeight));

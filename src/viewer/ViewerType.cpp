@@ -4,6 +4,7 @@
 #include "platform/design/MenuText.h"
 #include "platform/design/MessageBox.h"
 #include "platform/design/Twips.h"
+#include "platform/design/WindowIcon.h"
 #include "platform/widgets/Keys.h"
 #include "platform/widgets/ScrollingClient.h"
 #include "viewer/CopyPicture.h"
@@ -34,7 +35,7 @@ namespace {
 // One icon for every viewer: its pixmaps are read from the file once, not once for each window.
 const QIcon& viewerIcon()
 {
-    static const QIcon icon(QStringLiteral(":/viewer.ico"));
+    static const QIcon icon = windowIconFromFile(QStringLiteral(":/viewer.ico"));
     return icon;
 }
 

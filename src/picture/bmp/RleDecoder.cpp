@@ -3,8 +3,10 @@
 #include <QRgb>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 
 namespace kestrel::picture {
 
@@ -19,15 +21,36 @@ constexpr std::uint32_t kUndefined = 0; // transparent in premultiplied ARGB32
 
 // Two pixels at a time: RLE4 runs alternate two colours, RLE8 runs are two equal ones. Runs are
 // at most 255 pixels and mostly a few, too short for a vector loop's set-up to pay.
-void fillAlternating(std::uint32_t* target, int count, std::uint32_t first, std::uint32_t second)
+void fillAlternating(std::uint32_t* target, int count, std::uint64_t pair)
 {
-    const std::uint64_t pair = std::uint64_t(second) << 32 | first;
+    const auto first = std::uint32_t(pair);
     int i = 0;
     for (; i + 2 <= count; i += 2)
         std::memcpy(target + i, &pair, sizeof pair);
     if (i < count)
         target[i] = first;
 }
+
+// The two pixels of every byte of RLE4 data, the high nibble's first: a run or a literal then
+// writes two pixels with one load and one store.
+class NibblePairs {
+public:
+    explicit NibblePairs(const QRgb* palette)
+    {
+        for (std::size_t byte = 0; byte < pairs_.size(); ++byte)
+            pairs_[byte] = std::uint64_t(palette[byte & 0x0F]) << 32 | palette[byte >> 4];
+    }
+
+    std::uint64_t pair(uchar byte) const { return pairs_[byte]; }
+    void store(std::uint32_t* target, uchar byte) const { std::memcpy(target, &pairs_[byte], sizeof(std::uint64_t)); }
+
+private:
+    std::array<std::uint64_t, 256> pairs_{};
+};
+
+struct NoPairs {
+    explicit NoPairs(const QRgb*) {}
+};
 
 // Where a band's rows start in the data: the next code to read, and the place that the end of
 // line or delta being played when the band's first row was reached moves to.
@@ -48,7 +71,7 @@ class RlePlayer {
 public:
     RlePlayer(const DibHeader& header, PixelCanvas& canvas)
         : canvas_(canvas), next_(reinterpret_cast<const uchar*>(header.bits.data())), end_(next_ + header.bits.size()),
-          palette_(header.palette.data()), rowPixels_(canvas.height() > 0 ? canvas.storedRow(0) : nullptr),
+          palette_(header.palette.data()), pairs_(palette_), rowPixels_(canvas.height() > 0 ? canvas.storedRow(0) : nullptr),
           stopRow_(canvas.height())
     {
     }
@@ -81,6 +104,7 @@ private:
     const uchar* next_;
     const uchar* const end_;
     const QRgb* const palette_;
+    [[no_unique_address]] const std::conditional_t<Kind == DibCompression::Rle4, NibblePairs, NoPairs> pairs_;
     qint64 row_ = 0;
     qint64 x_ = 0;
     std::uint32_t* rowPixels_; // of row_, while it is a row of the picture
@@ -148,27 +172,31 @@ void RlePlayer<Kind>::playBand(const RowBands& bands, int band, const RleResume&
 
 // While nothing is drawn, runs and literals whose data is all there only move the cursor along
 // its row (the walk is always above the last row): they are skipped here with the cursor in
-// registers, a few cycles a code, and what does more (an escape, damage) is left to step().
+// registers, and what does more (an escape, damage) is left to step(). A run's length is not
+// needed to find the next code, so runs after one another cost no wait for what they hold; the
+// cut at the row's end is the same whether made after each code or after them all.
 template <DibCompression Kind>
 void RlePlayer<Kind>::skipRunsAndLiterals()
 {
+    constexpr qint64 kRunBytes = Kind == DibCompression::Rle24 ? 4 : 2; // RLE24 runs hold their colour
     const uchar* next = next_;
-    const qint64 width = canvas_.width();
     qint64 x = x_;
     while (end_ - next >= 2) {
-        const int count = next[0];
-        const int code = next[1];
-        if (count == 0 && code <= kDelta)
+        if (next[0] != 0) {
+            if (end_ - next < kRunBytes)
+                break;
+            x += next[0];
+            next += kRunBytes;
+            continue;
+        }
+        const int stated = next[1];
+        const qint64 bytes = literalBytes(stated) + literalBytes(stated) % 2;
+        if (stated <= kDelta || end_ - next - 2 < bytes)
             break;
-        const qint64 stated = count != 0 ? count : code;
-        qint64 following = Kind == DibCompression::Rle24 ? 2 : 0; // a run's colour
-        if (count == 0)
-            following = literalBytes(code) + literalBytes(code) % 2;
-        if (end_ - next - 2 < following)
-            break;
-        x = std::min(x + stated, width);
-        next += 2 + following;
+        x += stated;
+        next += 2 + bytes;
     }
+    x = std::min(x, canvas_.width());
     drewAny_ = drewAny_ || x > x_;
     x_ = x;
     next_ = next;
@@ -242,10 +270,10 @@ bool RlePlayer<Kind>::run(int count, std::uint8_t value)
     drewAny_ = drewAny_ || count > 0;
     if constexpr (Kind == DibCompression::Rle8) {
         if (drawing_)
-            fillAlternating(target, count, palette_[value], palette_[value]);
+            fillAlternating(target, count, std::uint64_t(palette_[value]) << 32 | palette_[value]);
     } else if constexpr (Kind == DibCompression::Rle4) {
         if (drawing_)
-            fillAlternating(target, count, palette_[value >> 4], palette_[value & 0x0F]);
+            fillAlternating(target, count, pairs_.pair(value));
     } else {
         if (drawing_)
             std::fill_n(target, count, qRgb(next_[1], next_[0], value));
@@ -310,12 +338,10 @@ void RlePlayer<Kind>::drawLiteral(int count)
         for (int i = 0; i < count; ++i)
             target[i] = palette_[stored[i]];
     } else if constexpr (Kind == DibCompression::Rle4) {
-        for (int i = 0; i + 1 < count; i += 2) {
-            target[i] = palette_[stored[i / 2] >> 4];
-            target[i + 1] = palette_[stored[i / 2] & 0x0F];
-        }
+        for (int i = 0; i + 1 < count; i += 2)
+            pairs_.store(target + i, stored[i / 2]);
         if (count % 2)
-            target[count - 1] = palette_[stored[count / 2] >> 4];
+            target[count - 1] = std::uint32_t(pairs_.pair(stored[count / 2]));
     } else {
         for (int i = 0; i < count; ++i)
             target[i] = qRgb(stored[3 * i + 2], stored[3 * i + 1], stored[3 * i]);

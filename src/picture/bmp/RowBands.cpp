@@ -43,15 +43,6 @@ void RowBands::run(const std::function<void(int band)>& decode) const
     queue.finish();
 }
 
-BandQueue::BandQueue(int helpers)
-{
-    try {
-        for (int i = 0; i < helpers; ++i)
-            helpers_.emplace_back([this] { serve(); });
-    } catch (const std::system_error&) { // no more threads to be had: fewer helpers
-    }
-}
-
 BandQueue::~BandQueue()
 {
     finish();
@@ -64,6 +55,17 @@ void BandQueue::release(std::function<void()> decode)
         waiting_.push_back(std::move(decode));
     }
     released_.notify_one();
+    if (int(helpers_.size()) < mostHelpers_)
+        addHelper();
+}
+
+void BandQueue::addHelper()
+{
+    try {
+        helpers_.emplace_back([this] { serve(); });
+    } catch (const std::system_error&) { // no more threads to be had
+        mostHelpers_ = int(helpers_.size());
+    }
 }
 
 void BandQueue::finish()

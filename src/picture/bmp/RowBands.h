@@ -37,11 +37,12 @@ private:
 };
 
 // Bands decoded as soon as each can start: the thread that owns the queue releases them in
-// order, `helpers` threads of their own take them as they come, and the owner takes those still
-// waiting once it has released them all. Where no thread can be had, the owner decodes them all.
+// order, and each of the first `helpers` bands released starts a thread of its own that takes
+// bands as they come; the owner takes those still waiting once it has released them all. Where
+// no thread can be had, the bands wait for the threads there are, or for the owner.
 class BandQueue {
 public:
-    explicit BandQueue(int helpers);
+    explicit BandQueue(int helpers) : mostHelpers_(helpers) {}
     BandQueue(const BandQueue&) = delete;
     BandQueue& operator=(const BandQueue&) = delete;
     ~BandQueue();
@@ -53,7 +54,9 @@ public:
 private:
     std::function<void()> take(bool wait);
     void serve();
+    void addHelper();
 
+    int mostHelpers_;
     std::mutex mutex_;
     std::condition_variable released_;
     std::deque<std::function<void()>> waiting_;

@@ -2,6 +2,8 @@
 
 #include <QThreadPool>
 
+class QWidget;
+
 namespace kestrel {
 
 // Loads, on another thread, what Qt otherwise loads on the GUI thread the first time a window
@@ -18,5 +20,12 @@ public:
 private:
     QThreadPool threads_;
 };
+
+// Does, before a top-level window first shows, what its first paint would otherwise wait for and
+// what needs no fonts: the native window, the hourglass pointer read from the cursor theme, and
+// the window's surface, whose fresh pages are touched once by filling it with the window's
+// colour. Each costs milliseconds at start; done while the warm-up thread loads the fonts, they
+// cost nothing the first picture waits for.
+void prepareFirstShow(QWidget& window);
 
 } // namespace kestrel

@@ -1,7 +1,11 @@
 #include "platform/rendering/MetafileRendering.h"
 
+#include "platform/rendering/WarmThreads.h"
+
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPromise>
+
+#include <memory>
 
 namespace kestrel {
 
@@ -151,8 +155,15 @@ void MetafileRendering::start(const picture::Picture& picture, const MetafileVie
     auto* watcher = new QFutureWatcher<Pieces>(this);
     watcher_ = watcher;
     connect(watcher, &QFutureWatcher<Pieces>::finished, this, [this, watcher] { finished(watcher); });
-    watcher->setFuture(
-        QtConcurrent::run(playPieces, picture, view.target, anew, std::move(kept), view.visible, stopSource_.get_token()));
+    auto promise = std::make_shared<QPromise<Pieces>>();
+    watcher->setFuture(promise->future());
+    promise->start();
+    // The strips of a scroll play one after another on the thread that played the last one.
+    WarmThreads::forPlays().run(
+        [promise, picture, view, anew, kept = std::move(kept), stop = stopSource_.get_token()]() mutable {
+            promise->addResult(playPieces(picture, view.target, anew, std::move(kept), view.visible, stop));
+            promise->finish();
+        });
     if (!wasPlaying)
         emit playingChanged(true);
 }
