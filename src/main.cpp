@@ -30,18 +30,20 @@ int main(int argc, char** argv)
     }
     // Before the first thread: nothing may fork to launch a session bus once threads allocate.
     kestrel::preventSessionBusLaunch();
-    // The first picture is read while the application starts.
-    PicturePreload preload(leadingFileArgument(argc, argv));
     QApplication app(argc, argv);
     nameApplication();
     const StartRequest request = parseCommandLine(commandLineArguments(argc, argv));
     if (request.exitStatus)
         return *request.exitStatus;
+    // The first picture is read, and a bitmap decoded, while the door is asked and the frame is
+    // built. Not before the application: the read's page faults would slow Qt's own start more
+    // than the head start gains.
+    PicturePreload preload(request.files.isEmpty() ? QString() : request.files.front());
     // One frame for every start of this user on this display: a later start hands its files over.
     kestrel::FrameDoor door;
     if (door.handOverOrOpen(request.files))
         return 0;
-    // The first picture decodes, and Qt loads its fonts, while the frame is built and shown.
+    // A metafile decodes, and Qt loads its fonts, while the frame is built and shown.
     preload.decodeForScreen();
     const kestrel::ToolkitWarmUp warmUp;
     QObject::connect(&door, &kestrel::FrameDoor::pathsArrived, &openFilesOfLaterStart);

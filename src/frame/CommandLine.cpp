@@ -72,12 +72,3 @@ bool asksForHelpOrVersion(int argc, const char* const* argv)
     }
     return false;
 }
-
-QString leadingFileArgument(int argc, const char* const* argv)
-{
-    const bool afterSeparator = argc > 1 && std::strcmp(argv[1], "--") == 0;
-    const int index = afterSeparator ? 2 : 1;
-    if (index >= argc || (!afterSeparator && argv[index][0] == '-'))
-        return {};
-    return absolutePaths({kestrel::nameFromNative(argv[index])}).front();
-}

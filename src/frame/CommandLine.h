@@ -24,8 +24,3 @@ QStringList commandLineArguments(int argc, const char* const* argv);
 
 // Whether an option before "--" asks for the help or the version, which need no window.
 bool asksForHelpOrVersion(int argc, const char* const* argv);
-
-// The first file when the command line begins with one (or with "--" and then one), made
-// absolute as parseCommandLine makes it; empty otherwise. Known before the application has
-// taken its own options out of argv, which never come first.
-QString leadingFileArgument(int argc, const char* const* argv);

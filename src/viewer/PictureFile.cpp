@@ -3,6 +3,7 @@
 #include "picture/Loader.h"
 #include "platform/design/Twips.h"
 
+#include <chrono>
 #include <future>
 #include <optional>
 #include <thread>
@@ -15,14 +16,15 @@ struct PicturePreload::Load {
     {
     }
 
-    // A bitmap decodes as soon as it is read; a picture that needs the application (a metafile:
-    // the dpi and fonts) waits for the screen's dpi. No dpi: the load is given up.
+    // A bitmap decodes as soon as it is read, unless given up meanwhile; a picture that needs the
+    // application (a metafile: the dpi and fonts) waits for the screen's dpi. No dpi: given up.
     void readThenDecode(std::future<std::optional<double>> dpi)
     {
         const Result<picture::FileBytes> bytes = picture::readPictureBytes(path, picture::DecodeLimits{});
         const bool waits = bytes && !picture::decodesWithoutApplication(bytes->view(), path);
+        const bool given = waits || dpi.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
         constexpr double kUnusedDpi = 0;
-        if (const std::optional<double> screenDpi = waits ? dpi.get() : kUnusedDpi)
+        if (const std::optional<double> screenDpi = given ? dpi.get() : kUnusedDpi)
             decoded.set_value(picture::decodePictureBytes(bytes, path, picture::DecodeLimits{}, *screenDpi));
     }
 

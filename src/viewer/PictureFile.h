@@ -12,9 +12,8 @@ kestrel::Result<kestrel::picture::Picture> loadPictureFile(const QString& path);
 // The file's icon or cursor entry `entry` (0 upward, the directory's order), under the same limits.
 kestrel::Result<kestrel::picture::Picture> loadPictureFileEntry(const QString& path, int entry);
 
-// The picture named first at start, read and decoded on a thread of its own from before the
-// application exists, while the application starts and the frame is built; a metafile decodes
-// once the screen is known. The next loadPictureFile of its path waits for it and takes its
+// The picture named first at start, read and decoded on a thread of its own while the door is
+// asked and the frame is built; a metafile decodes once the screen is known. The next loadPictureFile of its path waits for it and takes its
 // result; one of any other path gives it up. Gone, it is given up and its thread waited for.
 class PicturePreload {
 public:

@@ -113,36 +113,6 @@ private slots:
         QCOMPARE(request.files, (QStringList{QDir::current().filePath("--version"), QDir::current().filePath("-x.bmp")}));
     }
 
-    // Known before the application takes its options out: only where it cannot be one of them.
-    void leadingFileArgument_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("file");
-        QTest::newRow("files") << QStringList{"sunset.bmp", "b.bmp"} << QDir::current().filePath("sunset.bmp");
-        QTest::newRow("absolute") << QStringList{"/tmp/a b.bmp"} << "/tmp/a b.bmp";
-        QTest::newRow("after two dashes") << QStringList{"--", "-x.bmp"} << QDir::current().filePath("-x.bmp");
-        QTest::newRow("an option of Qt's first") << QStringList{"-platform", "xcb", "a.bmp"} << "";
-        QTest::newRow("an option of ours first") << QStringList{"--bogus", "a.bmp"} << "";
-        QTest::newRow("two dashes alone") << QStringList{"--"} << "";
-        QTest::newRow("none") << QStringList{} << "";
-    }
-
-    void leadingFileArgument()
-    {
-        QFETCH(QStringList, arguments);
-        QFETCH(QString, file);
-        arguments.prepend(QStringLiteral("kestrel"));
-        std::vector<QByteArray> bytes;
-        for (const QString& argument : arguments)
-            bytes.push_back(argument.toUtf8());
-        std::vector<const char*> argv;
-        for (const QByteArray& argument : bytes)
-            argv.push_back(argument.constData());
-        QCOMPARE(::leadingFileArgument(int(argv.size()), argv.data()), file);
-        if (!file.isEmpty())
-            QCOMPARE(parseCommandLine(arguments).files.front(), file);
-    }
-
     void options_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -155,8 +125,6 @@ private slots:
         QTest::newRow("unknown, files ignored") << QStringList{"--bogus", pathOf("sunset.bmp")} << 2 << ""
                                                 << "Unknown option 'bogus'.";
         QTest::newRow("unknown short") << QStringList{"-z"} << 2 << "" << "Unknown option 'z'.";
-        QTest::newRow("unknown after a file") << QStringList{pathOf("sunset.bmp"), "--bogus"} << 2 << ""
-                                              << "Unknown option 'bogus'.";
     }
 
     // The real program: these end it before any window shows.

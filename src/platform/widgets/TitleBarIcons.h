@@ -8,8 +8,10 @@ namespace kestrel {
 
 // The program's style, keeping the title-bar icons it has made. Qt's sub-windows ask the style
 // for their title bar's and system menu's icons as each one is made, and the style reads each
-// from its image file every time: kept, they are read once for all windows. Everything else is
-// the style it stands for.
+// from its image file every time: kept, they are read once for all windows. They, and the menu
+// bar's extension arrow, are read only when first drawn: the first of them read would load every
+// image format plugin of Qt's on the way to the first frame, which shows none of them. Everything
+// else is the style it stands for.
 class TitleBarIconStyle : public QProxyStyle {
     Q_OBJECT
 public:

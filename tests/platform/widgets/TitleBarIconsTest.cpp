@@ -33,15 +33,24 @@ private slots:
         QCOMPARE(kept->baseStyle()->parent(), kept);
     }
 
-    // Each icon shows as the plain style's own does, however often it is asked for.
+    // Each icon shows as the plain style's own does, at every pixel ratio, however often it is
+    // asked for, although it is read only when first drawn.
     void everyTitleBarIconLooksAsTheStyleMakesIt()
     {
         const std::unique_ptr<QStyle> plain(QStyleFactory::create(styleName));
-        for (int icon = int(QStyle::SP_TitleBarMenuButton); icon <= int(QStyle::SP_TitleBarContextHelpButton); ++icon) {
-            const auto pixmap = QStyle::StandardPixmap(icon);
-            const QImage expected = plain->standardIcon(pixmap).pixmap(16).toImage();
-            for (int ask = 0; ask < 2; ++ask)
-                QCOMPARE(QApplication::style()->standardIcon(pixmap).pixmap(16).toImage(), expected);
+        QList<QStyle::StandardPixmap> icons{QStyle::SP_ToolBarHorizontalExtensionButton,
+                                            QStyle::SP_ToolBarVerticalExtensionButton};
+        for (int icon = int(QStyle::SP_TitleBarMenuButton); icon <= int(QStyle::SP_TitleBarContextHelpButton); ++icon)
+            icons.append(QStyle::StandardPixmap(icon));
+        for (const QStyle::StandardPixmap icon : icons) {
+            const QIcon expected = plain->standardIcon(icon);
+            for (int ask = 0; ask < 2; ++ask) {
+                const QIcon kept = QApplication::style()->standardIcon(icon);
+                QCOMPARE(kept.isNull(), expected.isNull());
+                QCOMPARE(kept.availableSizes(), expected.availableSizes());
+                for (const qreal ratio : {1.0, 1.25, 2.0})
+                    QCOMPARE(kept.pixmap(QSize(16, 16), ratio).toImage(), expected.pixmap(QSize(16, 16), ratio).toImage());
+            }
         }
     }
 
