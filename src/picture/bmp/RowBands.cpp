@@ -37,6 +37,10 @@ RowBands::RowBands(qint64 rows, qint64 pixels, int requested, int bandsPerCore)
 
 void RowBands::run(const std::function<void(int band)>& decode) const
 {
+    if (count() == 1) { // a small picture: no queue to set up
+        decode(0);
+        return;
+    }
     BandQueue queue(cores_ - 1);
     for (int band = 0; band < count(); ++band)
         queue.release([&decode, band] { decode(band); });
