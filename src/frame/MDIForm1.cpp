@@ -116,7 +116,12 @@ QWidget* MDIForm1::CreateDesign()
     auto* window = new QMainWindow;
     window->setObjectName(QStringLiteral("MDIForm1"));
     window->setWindowTitle(QStringLiteral("Kestrel"));
-    window->setWindowIcon(windowIconFromFile(QStringLiteral(":/kestrel.ico")));
+    // The program's icon, also for the windows that have none of their own: the label Qt makes
+    // for a maximized viewer's menu would otherwise read Qt's default icon, and with it every
+    // image format plugin of Qt's, as the first viewer is made.
+    const QIcon icon = windowIconFromFile(QStringLiteral(":/kestrel.ico"));
+    QApplication::setWindowIcon(icon);
+    window->setWindowIcon(icon);
     window->setGeometry(twipsToPixels(kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight));
 
     auto* client = new QWidget(window);
