@@ -1,6 +1,6 @@
 // Every input is tried as a whole bitmap file and, past its file header, as the packed DIB a
-// metafile would carry, so both entry points see every mutation. The file is decoded again in
-// three bands of rows, which must give the same picture or the same refusal as one.
+// metafile would carry, so both entry points see every mutation. The file is decoded again on
+// three cores, in bands of rows, which must give the same picture or the same refusal as one pass.
 #include "picture/bmp/BmpDecoder.h"
 
 #include <cstddef>

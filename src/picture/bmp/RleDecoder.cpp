@@ -84,7 +84,10 @@ private:
     bool bandFinished() const { return row_ >= stopRow_ && stopRow_ < canvas_.height(); }
     bool step();
     bool run(int count, std::uint8_t value);
-    void skipRunsAndLiterals();
+    template <bool Draw>
+    void passRunsAndLiterals();
+    void paintRun(std::uint32_t* target, int count, std::uint8_t value, const uchar* colour) const;
+    void paintLiteral(std::uint32_t* target, const uchar* stored, int count) const;
     bool literal(int stated);
     static qint64 literalBytes(int stated);
     void drawLiteral(int count);
@@ -130,7 +133,9 @@ Result<RleOutcome> RlePlayer<Kind>::play()
     // The last band reads on to the end of the data, so that codes past the last row are seen.
     while (!bandFinished()) {
         if (!drawing_)
-            skipRunsAndLiterals();
+            passRunsAndLiterals<false>();
+        else if (row_ < canvas_.height())
+            passRunsAndLiterals<true>();
         if (!step())
             break;
     }
@@ -170,33 +175,40 @@ void RlePlayer<Kind>::playBand(const RowBands& bands, int band, const RleResume&
     [[maybe_unused]] const Result<RleOutcome> replayed = play();
 }
 
-// While nothing is drawn, runs and literals whose data is all there only move the cursor along
-// its row (the walk is always above the last row): they are skipped here with the cursor in
-// registers, and what does more (an escape, damage) is left to step(). A run's length is not
-// needed to find the next code, so runs after one another cost no wait for what they hold; the
-// cut at the row's end is the same whether made after each code or after them all.
+// Runs and literals whose data is all there, and that fit in the row where they are drawn,
+// are played here with the cursor in registers; what does more (an escape, a cut at the row's
+// end, damage) is left to step(). A run's length is not needed to find the next code, so runs
+// after one another cost no wait for what they hold. Where nothing is drawn, the cut at the
+// row's end is the same made after each code or after them all (the walk is always above the
+// last row); a player draws here only on the picture's rows.
 template <DibCompression Kind>
-void RlePlayer<Kind>::skipRunsAndLiterals()
+template <bool Draw>
+void RlePlayer<Kind>::passRunsAndLiterals()
 {
     constexpr qint64 kRunBytes = Kind == DibCompression::Rle24 ? 4 : 2; // RLE24 runs hold their colour
     const uchar* next = next_;
+    const qint64 width = canvas_.width();
     qint64 x = x_;
     while (end_ - next >= 2) {
-        if (next[0] != 0) {
-            if (end_ - next < kRunBytes)
+        if (const int count = next[0]; count != 0) {
+            if (end_ - next < kRunBytes || (Draw && x + count > width))
                 break;
-            x += next[0];
+            if constexpr (Draw)
+                paintRun(rowPixels_ + x, count, next[1], next + 2);
+            x += count;
             next += kRunBytes;
             continue;
         }
         const int stated = next[1];
         const qint64 bytes = literalBytes(stated) + literalBytes(stated) % 2;
-        if (stated <= kDelta || end_ - next - 2 < bytes)
+        if (stated <= kDelta || end_ - next - 2 < bytes || (Draw && x + stated > width))
             break;
+        if constexpr (Draw)
+            paintLiteral(rowPixels_ + x, next + 2, stated);
         x += stated;
         next += 2 + bytes;
     }
-    x = std::min(x, canvas_.width());
+    x = std::min(x, width);
     drewAny_ = drewAny_ || x > x_;
     x_ = x;
     next_ = next;
@@ -265,21 +277,25 @@ bool RlePlayer<Kind>::run(int count, std::uint8_t value)
         return false;
     if (Kind == DibCompression::Rle24 && remaining() < 2)
         return failAt("run colour is cut short in");
-    std::uint32_t* target = rowPixels_ + x_;
+    if (drawing_)
+        paintRun(rowPixels_ + x_, count, value, next_);
     x_ += count;
     drewAny_ = drewAny_ || count > 0;
-    if constexpr (Kind == DibCompression::Rle8) {
-        if (drawing_)
-            fillAlternating(target, count, std::uint64_t(palette_[value]) << 32 | palette_[value]);
-    } else if constexpr (Kind == DibCompression::Rle4) {
-        if (drawing_)
-            fillAlternating(target, count, pairs_.pair(value));
-    } else {
-        if (drawing_)
-            std::fill_n(target, count, qRgb(next_[1], next_[0], value));
+    if constexpr (Kind == DibCompression::Rle24)
         next_ += 2;
-    }
     return true;
+}
+
+// `colour` is where an RLE24 run's other two bytes are.
+template <DibCompression Kind>
+void RlePlayer<Kind>::paintRun(std::uint32_t* target, int count, std::uint8_t value, const uchar* colour) const
+{
+    if constexpr (Kind == DibCompression::Rle8)
+        fillAlternating(target, count, std::uint64_t(palette_[value]) << 32 | palette_[value]);
+    else if constexpr (Kind == DibCompression::Rle4)
+        fillAlternating(target, count, pairs_.pair(value));
+    else
+        std::fill_n(target, count, qRgb(colour[1], colour[0], value));
 }
 
 // The bytes that hold a literal's stated pixels, before the padding.
@@ -328,12 +344,15 @@ bool RlePlayer<Kind>::literal(int stated)
 template <DibCompression Kind>
 void RlePlayer<Kind>::drawLiteral(int count)
 {
-    const uchar* stored = next_;
-    std::uint32_t* target = rowPixels_ + x_;
+    if (drawing_)
+        paintLiteral(rowPixels_ + x_, next_, count);
     x_ += count;
     drewAny_ = drewAny_ || count > 0;
-    if (!drawing_)
-        return;
+}
+
+template <DibCompression Kind>
+void RlePlayer<Kind>::paintLiteral(std::uint32_t* target, const uchar* stored, int count) const
+{
     if constexpr (Kind == DibCompression::Rle8) {
         for (int i = 0; i < count; ++i)
             target[i] = palette_[stored[i]];
