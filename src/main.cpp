@@ -35,17 +35,18 @@ int main(int argc, char** argv)
     const StartRequest request = parseCommandLine(commandLineArguments(argc, argv));
     if (request.exitStatus)
         return *request.exitStatus;
-    // The first picture is read, and a bitmap decoded, while the door is asked and the frame is
-    // built. Not before the application: the read's page faults would slow Qt's own start more
-    // than the head start gains.
-    PicturePreload preload(request.files.isEmpty() ? QString() : request.files.front());
+    // Qt's fonts load on a thread from here on: nothing after forks (no session bus is launched),
+    // so the thread may start before the door.
+    const kestrel::ToolkitWarmUp warmUp;
     // One frame for every start of this user on this display: a later start hands its files over.
     kestrel::FrameDoor door;
     if (door.handOverOrOpen(request.files))
         return 0;
-    // A metafile decodes, and Qt loads its fonts, while the frame is built and shown.
-    preload.decodeForScreen();
-    const kestrel::ToolkitWarmUp warmUp;
+    // The first picture decodes while the frame is built and shown. Not before the door: a start
+    // that hands its files over never touches them (a file on a stalled mount would hold it up),
+    // and reading while Qt starts slows Qt more than the head start gains.
+    if (!request.files.isEmpty())
+        preloadPictureFile(request.files.front());
     QObject::connect(&door, &kestrel::FrameDoor::pathsArrived, &openFilesOfLaterStart);
     MDIForm1& frame = MDIForm1::instance();
     ViewerRegistry::AttachFrame(frame);

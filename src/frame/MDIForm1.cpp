@@ -280,7 +280,7 @@ void MDIForm1::FormLoad()
     strip.setBrush(QPalette::Window, QApplication::palette().brush(QPalette::Button));
     Picture1->setPalette(strip);
     sizeAndCentre();
-    prepareFirstShow(*window());
+    const FirstShowPreparation preparation(*window());
     // The first step that measures text: Qt's fonts may still be loading on the warm-up thread.
     fitCaptionFont({cmdOpen, ZoomIn, ZoomOut, Command1});
 }

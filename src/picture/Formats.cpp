@@ -34,20 +34,16 @@ Result<Picture> decodeAniFile(QByteArrayView bytes, const DecodeLimits& limits, 
     return decodeAni(bytes, limits);
 }
 
-// Formats decoded by our own code alone, whatever the bytes hold.
-bool decodedByOwnCode(QByteArrayView) { return true; }
-
 // Adding a format: its decoder folder, its fuzz target and its row here (see the README's
 // Layout for what the desktop must be told).
 constexpr PictureFormat kFormats[] = {
     {"bitmap", hasBitmapSignature, decodeBitmapFile, describeBitmap, {{{"bmp", "Bitmap Files"}, {"dib", "DIB Files"}}},
-     "image/bmp;image/x-bmp;image/x-ms-bmp;", false, decodesWithoutQtReaders},
+     "image/bmp;image/x-bmp;image/x-ms-bmp;"},
     {"icon", hasIconSignature, decodeIconFile, describeIcon, {{{"ico", "Icon Files"}}},
-     "image/vnd.microsoft.icon;image/x-icon;", false, decodedByOwnCode},
-    {"cursor", hasCursorSignature, decodeIconFile, describeIcon, {{{"cur", "Cursor Files"}}}, "image/x-win-bitmap;", false,
-     decodedByOwnCode},
+     "image/vnd.microsoft.icon;image/x-icon;"},
+    {"cursor", hasCursorSignature, decodeIconFile, describeIcon, {{{"cur", "Cursor Files"}}}, "image/x-win-bitmap;"},
     {"animated cursor", hasAniSignature, decodeAniFile, describeAni, {{{"ani", "Cursor Files"}}},
-     "application/x-navi-animation;", true, decodedByOwnCode},
+     "application/x-navi-animation;", true},
     {"metafile", hasWmfSignature, decodeWmf, describeWmf, {{{"wmf", "Metafiles"}}},
      "image/wmf;image/x-wmf;application/x-msmetafile;", true},
     {"enhanced metafile", hasEmfSignature, decodeEmf, describeEmf, {{{"emf", "Metafiles"}}}, "image/emf;image/x-emf;",

@@ -38,9 +38,6 @@ struct PictureFormat {
     // formats the thumbnailer entry and the Qt image plugin offer. Bitmaps, icons and cursors stay
     // with those programs' own readers.
     bool offeredToOtherPrograms = false;
-    // Whether these bytes decode before the application exists: with neither the screen's dpi
-    // nor fonts, nor Qt's image plugins. Null: never.
-    bool (*decodesWithoutApplication)(QByteArrayView bytes) = nullptr;
 };
 
 // The formats, in the order their signatures are tried.

@@ -46,7 +46,7 @@ Result<Picture> heldInMemory(Picture picture)
 // Every allocation of a load (the file's bytes, the image, the metafile's records) may fail
 // when memory runs out; that is reported like any load failure, never thrown to the caller.
 template <typename Load>
-auto reportingExhaustion(Load load) -> decltype(load())
+Result<Picture> reportingExhaustion(Load load)
 {
     try {
         return load();
@@ -84,14 +84,15 @@ Result<Picture> decodePicture(QByteArrayView bytes, const QString& fileName, con
 
 namespace {
 
-// Decodes the file's bytes with `decode`, within what is left of the budget; the picture then
-// takes its share of it.
+// Reads the file and decodes its bytes with `decode`, within what is left of the budget; the
+// picture then takes its share of it.
 template <typename Decode>
-Result<Picture> decodeRead(const Result<FileBytes>& bytes, const DecodeLimits& limits, Decode decode)
+Result<Picture> loadDecoded(const QString& path, const DecodeLimits& limits, Decode decode)
 {
-    if (!bytes)
-        return bytes.error();
     return reportingExhaustion([&]() -> Result<Picture> {
+        const Result<FileBytes> bytes = readPictureFile(path, limits.fileBytes);
+        if (!bytes)
+            return bytes.error();
         Result<Picture> picture = decode(bytes.value().view(), withinMemoryBudget(limits));
         if (!picture)
             return picture;
@@ -101,35 +102,18 @@ Result<Picture> decodeRead(const Result<FileBytes>& bytes, const DecodeLimits& l
 
 } // namespace
 
-Result<FileBytes> readPictureBytes(const QString& path, const DecodeLimits& limits)
+Result<Picture> loadPicture(const QString& path, const DecodeLimits& limits, double metafileDpi)
 {
     if (path.isEmpty())
         return Error::fromNumber(ErrFileNotFound);
-    return reportingExhaustion([&] { return readPictureFile(path, limits.fileBytes); });
-}
-
-Result<Picture> decodePictureBytes(const Result<FileBytes>& bytes, const QString& path, const DecodeLimits& limits,
-                                   double metafileDpi)
-{
-    return decodeRead(bytes, limits, [&](QByteArrayView view, const DecodeLimits& bounded) {
-        return decodeBytes(view, path, bounded, metafileDpi);
+    return loadDecoded(path, limits, [&](QByteArrayView bytes, const DecodeLimits& bounded) {
+        return decodeBytes(bytes, path, bounded, metafileDpi);
     });
-}
-
-bool decodesWithoutApplication(QByteArrayView bytes, const QString& fileName)
-{
-    const PictureFormat* format = recogniseFormat(bytes, fileName);
-    return format && format->decodesWithoutApplication && format->decodesWithoutApplication(bytes);
-}
-
-Result<Picture> loadPicture(const QString& path, const DecodeLimits& limits, double metafileDpi)
-{
-    return decodePictureBytes(readPictureBytes(path, limits), path, limits, metafileDpi);
 }
 
 Result<Picture> loadPictureEntry(const QString& path, int entry, const DecodeLimits& limits)
 {
-    return decodeRead(readPictureBytes(path, limits), limits, [&](QByteArrayView bytes, const DecodeLimits& bounded) {
+    return loadDecoded(path, limits, [&](QByteArrayView bytes, const DecodeLimits& bounded) {
         return decodeChosenEntry(bytes, entry, bounded);
     });
 }

@@ -3,7 +3,6 @@
 #include "base/Error.h"
 #include "picture/Limits.h"
 #include "picture/Picture.h"
-#include "picture/PictureFile.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -14,14 +13,6 @@ namespace kestrel::picture {
 // Reads the file at `path` and decodes it; the kind comes from the bytes, the extension only
 // breaks a tie. A metafile's natural size is its frame at `metafileDpi`.
 Result<Picture> loadPicture(const QString& path, const DecodeLimits& limits, double metafileDpi);
-
-// loadPicture in two steps, for a load that reads before the screen's dpi is known: the file's
-// bytes, then the picture they hold.
-Result<FileBytes> readPictureBytes(const QString& path, const DecodeLimits& limits);
-Result<Picture> decodePictureBytes(const Result<FileBytes>& bytes, const QString& path, const DecodeLimits& limits,
-                                   double metafileDpi);
-// Whether the bytes read from `fileName` decode before the application exists (see PictureFormat).
-bool decodesWithoutApplication(QByteArrayView bytes, const QString& fileName);
 
 // An icon or cursor file's entry `entry`, 0 upward in the directory's order, in place of the one
 // the loader would choose.

@@ -297,31 +297,6 @@ private slots:
             << iconFile({IconImage{2, 2, 1, 24, packedDib({2, 4, 24, 0, {}, {}, 0, iconRows.first(8)}), -1}}) << true;
     }
 
-    // Decoded on the thread that reads the first picture before the application exists: what
-    // needs no fonts, dpi or Qt image plugin.
-    void whatDecodesBeforeTheApplication_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("alone");
-        const QByteArray rows(2 * 8, '\x7f');
-        QTest::newRow("bitmap") << bmpFile({2, 2, 24, 0, {}, {}, 0, rows}) << true;
-        QTest::newRow("headerless bitmap") << packedDib({2, 2, 24, 0, {}, {}, 0, rows}) << true;
-        QTest::newRow("bitmap of a PNG stream") << bmpFile({2, 2, 0, 5, {}, {}, 0, QByteArray(16, 0)}) << true;
-        QTest::newRow("bitmap of a JPEG stream") << bmpFile({2, 2, 0, 4, {}, {}, 0, QByteArray(16, 0)}) << false;
-        QTest::newRow("icon") << iconFile({IconImage{2, 2, 1, 24, packedDib({2, 4, 24, 0, {}, {}, 0, QByteArray(24, 0)}), -1}})
-                              << true;
-        QTest::newRow("metafile") << MetafileWriter().bytes() << false;
-        QTest::newRow("enhanced metafile") << EmfWriter().bytes() << false;
-        QTest::newRow("no picture") << QByteArray("BM") << false;
-    }
-
-    void whatDecodesBeforeTheApplication()
-    {
-        QFETCH(QByteArray, bytes);
-        QFETCH(bool, alone);
-        QCOMPARE(decodesWithoutApplication(bytes, QStringLiteral("picture")), alone);
-    }
-
     void aFileCutShortIsMarked()
     {
         QFETCH(QByteArray, bytes);

@@ -55,15 +55,6 @@ bool isHeaderlessDib(QByteArrayView fileBytes)
 
 bool hasBitmapSignature(QByteArrayView fileBytes) { return fileBytes.startsWith("BM") || isHeaderlessDib(fileBytes); }
 
-bool decodesWithoutQtReaders(QByteArrayView fileBytes)
-{
-    const bool headerless = isHeaderlessDib(fileBytes);
-    if (!headerless && fileBytes.size() <= kFileHeaderSize)
-        return false;
-    const Result<DibHeader> header = readDibHeader(headerless ? fileBytes : fileBytes.sliced(kFileHeaderSize));
-    return header && header->compression != DibCompression::Jpeg;
-}
-
 Result<QImage> decodeBmp(QByteArrayView fileBytes, const DecodeLimits& limits, bool* cutShort)
 {
     DibFacts facts;

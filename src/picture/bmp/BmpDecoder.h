@@ -34,10 +34,6 @@ bool isHeaderlessDib(QByteArrayView fileBytes);
 // Whether the file is a bitmap by its first bytes: "BM", or a headerless DIB.
 bool hasBitmapSignature(QByteArrayView fileBytes);
 
-// Whether the bitmap's headers read and its pixels are not a JPEG stream (which Qt's image
-// plugins decode): our own code alone decodes it.
-bool decodesWithoutQtReaders(QByteArrayView fileBytes);
-
 // A packed DIB as metafile records carry it: information header, colour table, then the bits.
 Result<QImage> decodeDib(QByteArrayView dib, const DecodeLimits& limits);
 

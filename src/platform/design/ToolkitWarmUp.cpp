@@ -18,32 +18,30 @@ ToolkitWarmUp::ToolkitWarmUp()
     });
 }
 
-namespace {
-
-void fillSurface(QWidget& window)
-{
-    QBackingStore* store = window.backingStore();
-    if (!store)
-        return;
-    const QRect whole(QPoint(0, 0), window.size());
-    store->resize(whole.size());
-    store->beginPaint(whole);
-    QPainter painter(store->paintDevice());
-    painter.fillRect(whole, window.palette().window());
-    painter.end();
-    store->endPaint();
-}
-
-} // namespace
-
-void prepareFirstShow(QWidget& window)
+FirstShowPreparation::FirstShowPreparation(QWidget& window)
 {
     window.winId();
     if (!window.testAttribute(Qt::WA_SetCursor)) {
         window.setCursor(Qt::WaitCursor);
         window.unsetCursor();
     }
-    fillSurface(window);
+    store_ = window.backingStore();
+    if (!store_)
+        return;
+    const QRect whole(QPoint(0, 0), window.size());
+    store_->resize(whole.size());
+    store_->beginPaint(whole);
+    filled_ = std::async(std::launch::async, [surface = store_->paintDevice(), whole, colour = window.palette().window()] {
+        QPainter(surface).fillRect(whole, colour);
+    });
+}
+
+FirstShowPreparation::~FirstShowPreparation()
+{
+    if (!store_)
+        return;
+    filled_.wait();
+    store_->endPaint();
 }
 
 } // namespace kestrel

@@ -2,6 +2,9 @@
 
 #include <QThreadPool>
 
+#include <future>
+
+class QBackingStore;
 class QWidget;
 
 namespace kestrel {
@@ -24,8 +27,19 @@ private:
 // Does, before a top-level window first shows, what its first paint would otherwise wait for and
 // what needs no fonts: the native window, the hourglass pointer read from the cursor theme, and
 // the window's surface, whose fresh pages are touched once by filling it with the window's
-// colour. Each costs milliseconds at start; done while the warm-up thread loads the fonts, they
-// cost nothing the first picture waits for.
-void prepareFirstShow(QWidget& window);
+// colour, on a thread of its own while the object lives. Each costs milliseconds at start; done
+// while fonts load and captions are measured, they cost nothing the first picture waits for.
+// Let it go before the window is shown: nothing may paint the window while it is filled.
+class FirstShowPreparation {
+public:
+    explicit FirstShowPreparation(QWidget& window);
+    ~FirstShowPreparation();
+    FirstShowPreparation(const FirstShowPreparation&) = delete;
+    FirstShowPreparation& operator=(const FirstShowPreparation&) = delete;
+
+private:
+    QBackingStore* store_ = nullptr;
+    std::future<void> filled_;
+};
 
 } // namespace kestrel

@@ -68,13 +68,13 @@ private slots:
     {
         QWidget plain;
         plain.resize(120, 80);
-        prepareFirstShow(plain);
+        { const FirstShowPreparation preparation(plain); }
         QVERIFY(plain.testAttribute(Qt::WA_WState_Created));
         QCOMPARE(plain.cursor().shape(), Qt::ArrowCursor);
 
         QWidget pointing;
         pointing.setCursor(Qt::CrossCursor);
-        prepareFirstShow(pointing);
+        { const FirstShowPreparation preparation(pointing); }
         QCOMPARE(pointing.cursor().shape(), Qt::CrossCursor);
     }
 
@@ -86,7 +86,7 @@ private slots:
         QPalette palette = window.palette();
         palette.setColor(QPalette::Window, Qt::magenta);
         window.setPalette(palette);
-        prepareFirstShow(window);
+        { const FirstShowPreparation preparation(window); }
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(window.painted);
