@@ -5,7 +5,8 @@
 # and a 640 x 480 bitmap. Prints the medians and the ratios against their goals. Run it only
 # when asked for (it is no test); its peers come from this set-up line:
 #   sudo apt-get install -y feh
-# usage: bash bench/startup/first-picture.sh [ROUNDS=7] [BUILD=build]
+# usage: [SIZES="640x480"] bash bench/startup/first-picture.sh [ROUNDS=7] [BUILD=build]
+# SIZES picks the pictures started on (4000x3000, 640x480 or both, the default).
 set -u
 rounds=${1:-7}
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -49,7 +50,7 @@ declare -A command=(
   [feh]="feh"
 )
 programs=(kestrel bare-qt feh)
-sizes=(4000x3000 640x480)
+read -r -a sizes <<<"${SIZES:-4000x3000 640x480}"
 
 for round in $(seq "$rounds"); do
   for size in "${sizes[@]}"; do
@@ -73,5 +74,9 @@ done
 ratio() {
   awk -v l="$1" -v a="$2" -v b="$3" -v g="$4" 'BEGIN { r = a / b; printf "%-40s %6.2f  goal %.2f  %s\n", l, r, g, (r <= g) ? "met" : "MISSED" }'
 }
-ratio "4000x3000: kestrel / feh" "${medians[4000x3000-kestrel]}" "${medians[4000x3000-feh]}" 1.0
-ratio "640x480: kestrel / bare Qt" "${medians[640x480-kestrel]}" "${medians[640x480-bare-qt]}" 1.2
+if [ -n "${medians[4000x3000-kestrel]:-}" ]; then
+  ratio "4000x3000: kestrel / feh" "${medians[4000x3000-kestrel]}" "${medians[4000x3000-feh]}" 1.0
+fi
+if [ -n "${medians[640x480-kestrel]:-}" ]; then
+  ratio "640x480: kestrel / bare Qt" "${medians[640x480-kestrel]}" "${medians[640x480-bare-qt]}" 1.2
+fi
